@@ -1,0 +1,128 @@
+#include "canvas/clsLiveControlBase.h"
+#include "platform/clsError.h"
+#include "platform/modColor.h"
+#include "platform/modUnits.h"
+#include "platform/modVariant.h"
+
+namespace qv {
+
+void clsLiveControlBase::SetIdentity(int kind, int index, qint32 hwnd, const QString& arrayName) {
+    m_lKind = kind;
+    m_lIndex = index;
+    m_lHwnd = hwnd;
+    m_strArrayName = arrayName;
+    if (m_pWidget) m_pWidget->setObjectName(arrayName);
+}
+
+void clsLiveControlBase::SetProp(const QString& name, const QVariant& value) {
+    try {
+        if (SetKindProp(name, value)) return;
+        if (SetCommonProp(name, value)) return;
+    } catch (const clsError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw clsError::InvalidProperty();
+    }
+    throw clsError::NoSuchMember(name);
+}
+
+QVariant clsLiveControlBase::GetProp(const QString& name) const {
+    QVariant out;
+    if (GetKindProp(name, out)) return out;
+    if (GetCommonProp(name, out)) return out;
+    throw clsError::NoSuchMember(name);
+}
+
+void clsLiveControlBase::SyncTwipsFromWidget() {
+    if (!m_pWidget) return;
+    const QRect g = m_pWidget->geometry();
+    m_twips = QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
+                    PixelsToTwipsY(g.height()));
+}
+
+void clsLiveControlBase::ApplyGeometry() {
+    if (!m_pWidget) return;
+    m_pWidget->setGeometry(TwipsToPixelsX(m_twips.x()), TwipsToPixelsY(m_twips.y()),
+                           qMax(0, TwipsToPixelsX(m_twips.width())), qMax(0, TwipsToPixelsY(m_twips.height())));
+}
+
+void clsLiveControlBase::AppearanceChanged() {
+    if (m_pWidget) m_pWidget->update();
+}
+
+QList<QPalette::ColorRole> clsLiveControlBase::BackRoles() const {
+    return {QPalette::Window, QPalette::Base, QPalette::Button};
+}
+QList<QPalette::ColorRole> clsLiveControlBase::ForeRoles() const {
+    return {QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+}
+
+bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& value) {
+    if (!m_pWidget) return false;
+    auto sizeCheck = [](qint32 v) {
+        if (v < 0) throw clsError::InvalidProperty();
+        return v;
+    };
+    if (name == QLatin1String("Left")) { m_twips.moveLeft(CLng(value)); ApplyGeometry(); return true; }
+    if (name == QLatin1String("Top")) { m_twips.moveTop(CLng(value)); ApplyGeometry(); return true; }
+    if (name == QLatin1String("Width")) { m_twips.setWidth(sizeCheck(CLng(value))); ApplyGeometry(); return true; }
+    if (name == QLatin1String("Height")) { m_twips.setHeight(sizeCheck(CLng(value))); ApplyGeometry(); return true; }
+    if (name == QLatin1String("Enabled")) { m_pWidget->setEnabled(CBool(value)); return true; }
+    if (name == QLatin1String("Visible")) { m_pWidget->setVisible(CBool(value)); return true; }
+    if (name.startsWith(QLatin1String("Font"))) {
+        QFont f = m_pWidget->font();
+        if (name == QLatin1String("FontName")) {
+            const QString family = CStr(value);
+            if (family.trimmed().isEmpty()) throw clsError::InvalidProperty();
+            f.setFamily(family);
+        } else if (name == QLatin1String("FontSize")) {
+            const double size = CSng(value);
+            if (!(size > 0 && size <= 2048)) throw clsError::InvalidProperty();
+            f.setPointSizeF(size);
+        } else if (name == QLatin1String("FontBold")) f.setBold(CBool(value));
+        else if (name == QLatin1String("FontItalic")) f.setItalic(CBool(value));
+        else if (name == QLatin1String("FontStrikethru")) f.setStrikeOut(CBool(value));
+        else if (name == QLatin1String("FontUnderline")) f.setUnderline(CBool(value));
+        else return false;
+        m_pWidget->setFont(f);
+        AppearanceChanged();
+        return true;
+    }
+    if (name == QLatin1String("BackColor") || name == QLatin1String("ForeColor")) {
+        const qint32 number = CLng(value);
+        const bool back = name == QLatin1String("BackColor");
+        (back ? m_lBackColor : m_lForeColor) = number;
+        QPalette pal = m_pWidget->palette();
+        const QColor c = ColorFromNumber(number, &pal);
+        for (QPalette::ColorRole role : back ? BackRoles() : ForeRoles()) pal.setColor(role, c);
+        m_pWidget->setPalette(pal);
+        if (back) m_pWidget->setAutoFillBackground(true);
+        AppearanceChanged();
+        return true;
+    }
+    return false;
+}
+
+bool clsLiveControlBase::GetCommonProp(const QString& name, QVariant& out) const {
+    if (!m_pWidget) return false;
+    if (name == QLatin1String("Left")) { out = m_twips.x(); return true; }
+    if (name == QLatin1String("Top")) { out = m_twips.y(); return true; }
+    if (name == QLatin1String("Width")) { out = m_twips.width(); return true; }
+    if (name == QLatin1String("Height")) { out = m_twips.height(); return true; }
+    if (name == QLatin1String("Enabled")) { out = m_pWidget->isEnabled(); return true; }
+    if (name == QLatin1String("Visible")) { out = !m_pWidget->isHidden(); return true; }
+    if (name == QLatin1String("FontName")) { out = m_pWidget->font().family(); return true; }
+    if (name == QLatin1String("FontSize")) { out = static_cast<float>(m_pWidget->font().pointSizeF()); return true; }
+    if (name == QLatin1String("FontBold")) { out = m_pWidget->font().bold(); return true; }
+    if (name == QLatin1String("FontItalic")) { out = m_pWidget->font().italic(); return true; }
+    if (name == QLatin1String("FontStrikethru")) { out = m_pWidget->font().strikeOut(); return true; }
+    if (name == QLatin1String("FontUnderline")) { out = m_pWidget->font().underline(); return true; }
+    if (name == QLatin1String("BackColor")) { out = m_lBackColor; return true; }
+    if (name == QLatin1String("ForeColor")) { out = m_lForeColor; return true; }
+    if (name == QLatin1String("hWnd") || name == QLatin1String("hwnd")) { out = m_lHwnd; return true; }
+    if (name == QLatin1String("Index")) { out = m_lIndex; return true; }
+    if (name == QLatin1String("Name")) { out = m_strArrayName; return true; }
+    return false;
+}
+
+} // namespace qv

@@ -1,0 +1,65 @@
+#pragma once
+// clsLiveControlBase: the part of ILiveControl that every live control shares:
+// its identity on the canvas (kind, array index, handle id, array name) and the
+// common properties (Left/Top/Width/Height in twips, Enabled, Visible, the font
+// parts, BackColor/ForeColor through the widget palette).
+//
+// A live control class derives from a Qt widget and from this base, calls
+// AttachWidget(this) in its constructor, and overrides SetKindProp/GetKindProp for
+// its own names; those are asked first, so a kind can also take over a common name.
+#include "canvas/ILiveControl.h"
+#include <QRect>
+
+namespace qv {
+
+class clsLiveControlBase : public ILiveControl {
+public:
+    int Kind() const override { return m_lKind; }
+    int Index() const override { return m_lIndex; }
+    qint32 Hwnd() const override { return m_lHwnd; }
+    QString ArrayName() const override { return m_strArrayName; }
+    QWidget* Widget() override { return m_pWidget; }
+
+    // Set by the canvas when it loads the control.
+    void SetIdentity(int kind, int index, qint32 hwnd, const QString& arrayName);
+
+    void SetProp(const QString& name, const QVariant& value) override;
+    QVariant GetProp(const QString& name) const override;
+
+    // Geometry in twips as last set (kept exactly, so stored positions survive
+    // the pixel grid); moving or sizing the widget directly updates it.
+    QRect TwipsRect() const { return m_twips; }
+    void SyncTwipsFromWidget();
+
+protected:
+    explicit clsLiveControlBase(int kind) : m_lKind(kind) {}
+    void AttachWidget(QWidget* widget) { m_pWidget = widget; }
+
+    // Kind-specific names; return true when handled. Throw clsError 380 to refuse.
+    virtual bool SetKindProp(const QString& name, const QVariant& value) { return false; }
+    virtual bool GetKindProp(const QString& name, QVariant& out) const { return false; }
+    // Called after the font or a colour changed, for controls that draw themselves.
+    virtual void AppearanceChanged();
+
+    // Palette roles the common BackColor/ForeColor go to; kinds adjust these.
+    virtual QList<QPalette::ColorRole> BackRoles() const;
+    virtual QList<QPalette::ColorRole> ForeRoles() const;
+
+    qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
+    qint32 m_lForeColor = static_cast<qint32>(0x80000012);
+
+private:
+    bool SetCommonProp(const QString& name, const QVariant& value);
+    bool GetCommonProp(const QString& name, QVariant& out) const;
+    void ApplyGeometry();
+
+    int m_lKind;
+    int m_lIndex = 0;
+    qint32 m_lHwnd = 0;
+    QString m_strArrayName;
+    QWidget* m_pWidget = nullptr;
+    QRect m_twips;
+    bool m_bGeometrySet = false;
+};
+
+} // namespace qv
