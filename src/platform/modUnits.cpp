@@ -1,7 +1,9 @@
 #include "platform/modUnits.h"
 #include <QGuiApplication>
 #include <QScreen>
+#include "platform/modVariant.h"
 #include <cmath>
+#include <limits>
 
 namespace qv {
 namespace {
@@ -14,12 +16,20 @@ double Dpi(bool x) {
     }
     return 96.0;
 }
+// Whole numbers round half to even like every other conversion of the system;
+// values past the range of an int saturate.
+int ToWhole(double d) {
+    const double r = RoundHalfEven(d);
+    if (!(r > std::numeric_limits<int>::min())) return std::isnan(r) ? 0 : std::numeric_limits<int>::min();
+    if (r >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(r);
+}
 } // namespace
 
 double TwipsPerPixelX() { return 1440.0 / Dpi(true); }
 double TwipsPerPixelY() { return 1440.0 / Dpi(false); }
-int TwipsToPixelsX(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelX())); }
-int TwipsToPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
-int PixelsToTwipsX(double pixels) { return static_cast<int>(std::lround(pixels * TwipsPerPixelX())); }
-int PixelsToTwipsY(double pixels) { return static_cast<int>(std::lround(pixels * TwipsPerPixelY())); }
+int TwipsToPixelsX(double twips) { return ToWhole(twips / TwipsPerPixelX()); }
+int TwipsToPixelsY(double twips) { return ToWhole(twips / TwipsPerPixelY()); }
+int PixelsToTwipsX(double pixels) { return ToWhole(pixels * TwipsPerPixelX()); }
+int PixelsToTwipsY(double pixels) { return ToWhole(pixels * TwipsPerPixelY()); }
 } // namespace qv
