@@ -32,6 +32,7 @@ struct FileRequest {
     QString strTitle;
     QString strFilter; // "Text|*.ext|Other|*.x;*.y" form
     QString strFolder;
+    int lFlags = 0;    // the caller's dialog flags, passed on to answerers
 };
 
 class clsMessageService {
