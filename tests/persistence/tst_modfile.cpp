@@ -2,7 +2,6 @@
 // including links that point out of the tree and moves across file systems.
 #include "persistence/modFile.h"
 #include "platform/clsMessageService.h"
-#include "platform/modLocale.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,7 +73,6 @@ struct Tree {
 class tst_modfile : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetUiLanguage(QStringLiteral("en")); }
     void pathHelpers_data();
     void pathHelpers();
     void pathExistsAndCreateFolder();
