@@ -1,0 +1,202 @@
+#pragma once
+// uctlPage: the page canvas. One canvas shows one page of the panel: it owns the
+// surface `picCanvas` (page background and design grid), the eight selection
+// handles `picHandle`, and seventeen arrays of live controls (one per kind, element
+// 0 of each a hidden template). The page asks it for live controls; it numbers
+// them, finds them by handle, tells their kind, keeps the current one, applies the
+// exclusive groups of toggles and option buttons, places and scrolls the surface,
+// and switches between design behaviour (live controls are objects to select,
+// their input is swallowed) and run behaviour (their input is reported as the
+// canvas's own signals).
+//
+// Ownership: the canvas owns the surface, the handles, every live control (Qt
+// parent chain canvas -> surface -> control), its subclasser and its message hook.
+// It keeps only non-owning references to its page (m_objPage) and to the shell
+// services (the main window).
+#include "canvas/IShellServices.h"
+#include "model/IPageCanvas.h"
+#include "model/clsRect.h"
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class clsObject;
+class clsPage;
+class clsCtrlBase;
+class clsSubClass;
+class clsMessageHook;
+class uctlImage;
+using CtrlRef = std::shared_ptr<clsCtrlBase>;
+
+class uctlPage : public QWidget, public IPageCanvas {
+    Q_OBJECT
+public:
+    explicit uctlPage(QWidget* parent = nullptr);
+    ~uctlPage() override;
+
+    // Surface size in twips.
+    void SetCanvasSize(qint32 lWidth, qint32 lHeight);
+    // Canvas size in pixels. On entry the flags say whether the page area's
+    // vertical and horizontal scroll bars are shown now; on return whether each
+    // is needed.
+    void GetStatePicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, bool& bResultV, bool& bResultH);
+    // Canvas size in pixels. Centres the surface (or puts it at 0,0 with bReset,
+    // leaving the out-arguments alone) and gives the matching scroll positions.
+    void SetCenterPicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, qint32& lResSBVPos, qint32& lResSBHPos,
+                            bool bReset);
+    // Scroll positions in twips: > 0 moves the surface edge to -lValue, 0 to 0,
+    // < 0 leaves it where it is.
+    void ChangeVScrollBar(qint32 lValue);
+    void ChangeHScrollBar(qint32 lValue);
+    // Rebuilds the surface background: page colour, plus the grid in design mode
+    // while the shell shows it.
+    void RefreshCanvas();
+    // Repaints the canvas and then every child control.
+    void AllRefresh();
+
+    // Selection handles: creates handles 1-7, sizes them, clears the current control.
+    void DragInit();
+    // Handle colour: white for a locked page, black otherwise.
+    void HandlesTypeByLocked(bool bFlag);
+    // Places the handles around the current control (when there is one and
+    // bShowHandles), then shows or hides all eight. The current control stays.
+    void ShowHandles(bool bShowHandles);
+
+    // Draws the dotted red area box on the window `hwnd`: cRect, or m_cAreaRect
+    // when cRect is null. The box is kept for that window and drawn after each of
+    // its paints until the next call.
+    void DrawImageRect(qint32 hwnd, const clsRect* cRect = nullptr);
+
+    // Design-mode interception of the live controls' windows.
+    void ReentrySubClass();
+    void ReleaseSubClass();
+    void ReentrySubClassControl(qint32 hwnd, qint32 prehWnd = 0) override;
+    bool ReleaseSubClassControl(qint32 hwnd);
+    // Run-mode interception of the drawn images' windows.
+    void ReentryMssageHook();
+    void ReleaseMessageHook();
+
+    // Creates, shows and returns the live control of a kind at an index; it is
+    // subclassed and becomes current. Null for a kind outside 0-16 (or a kind not
+    // built), and then the current control is none.
+    QWidget* LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) override;
+    // Lowest free index >= 1 of a kind's array; 0 for a kind outside 0-16.
+    qint32 GetCtrlEmptyNo(qint32 enumCtrlIndex) override;
+    QWidget* GetCurrentControl() const;
+    // Makes the current control none; the handles stay as they are.
+    void ClearCurrentControl();
+    // The live control with that window handle; never the surface, a handle box,
+    // a template or an inner window of a live control.
+    QWidget* GetControlFromHwnd(qint32 lHwnd) const;
+    // Kind number 0-16 of a live control (a graphical check box is 12), -1 for none.
+    qint32 GetClsTypeFromControl(QWidget* Ctrl) const;
+    // The exclusive choice among toggles or option buttons after Ctrl was clicked.
+    void ClearOptionGroup(QWidget* Ctrl);
+    // A new, empty model of a kind; null for any other number.
+    CtrlRef NewControlBySelectType(qint32 eSelectType) const;
+    // Area of a drawn image given by variables; oImg is the image's model.
+    // Throws clsError 13 when the model's live control is no drawn image.
+    void ShapeInImageStartPos(clsObject* oImg, qint32 x, qint32 y);
+    void ShapeInImageEndPos(clsObject* oImg, qint32 x, qint32 y);
+    // Every child control: surface, handles, templates and live controls.
+    QList<QWidget*> GetControls() const;
+    // "BackColor" (exact case) with a colour number sets the surface background;
+    // other names do nothing. Throws clsError 13 for a value that is no number.
+    void SetPropertyValue(const QString& strCaption, const QVariant& vValue) override;
+    void SetSubClassHwndList(qint32 lHwnd) override;
+    // Destroys one of this canvas's live controls (never a template).
+    bool UnloadLiveControl(QWidget* ctl) override;
+
+    // The page shown; not owned. Set by the main window, cleared at the end.
+    std::weak_ptr<clsPage> m_objPage;
+    // Window handle id of the canvas itself.
+    qint32 m_lHwnd = 0;
+    // True while the canvas is in design mode.
+    bool m_bMode = false;
+
+    // Image area being dragged out (image client pixels), and whether the left
+    // button is down in a hooked image.
+    clsRect m_cAreaRect;
+    bool m_bImageButtonDown = false;
+
+    // --- beyond the hosting members ---
+    // The main window's services; not owned. Null: grid hidden, no toolbox kind.
+    void SetShellServices(IShellServices* pShell) { m_pShell = pShell; }
+    IShellServices* ShellServices() const { return m_pShell; }
+    // A command button is held down in run mode, and its handle (0 when none);
+    // ReleaseHeldCommand sends it a left-button release (used on deactivation).
+    bool MouseState() const;
+    qint32 CommandHandle() const;
+    void ReleaseHeldCommand();
+    // The surface and a handle box (0-7; null before DragInit for 1-7).
+    QWidget* Surface() const { return m_picCanvas; }
+    QWidget* HandleBox(int i) const;
+    // The template (element 0) and an element of a kind's array, or null.
+    QWidget* ArrayElement(qint32 kind, qint32 index) const;
+
+signals:
+    void KeyDown(qint16 KeyCode, qint16 Shift);
+    void KeyPress(qint16 KeyAscii);
+    void LabelKeyDown(QWidget* ctlLabel, qint16 KeyCode, qint16 Shift);
+    void TextKeyDown(QWidget* ctlText, qint16 KeyCode, qint16 Shift);
+    void TextChange(QWidget* ctlText);
+    void CommandKeyDown(QWidget* ctlCommand, qint16 KeyCode, qint16 Shift);
+    void CommandKeyUp(QWidget* ctlCommand, qint16 KeyCode, qint16 Shift);
+    void CommandMouseDown(QWidget* ctlCommand, qint16 Button, qint16 Shift, float X, float Y);
+    void CommandMouseUp(QWidget* ctlCommand, qint16 Button, qint16 Shift, float X, float Y);
+    void CommandClick(QWidget* ctlCommand);
+    void CheckClick(QWidget* ctlCheck);
+    void CheckKeyDown(QWidget* ctlCheck, qint16 KeyCode, qint16 Shift);
+    void HScrollKeyDown(QWidget* ctlHScroll, qint16 KeyCode, qint16 Shift);
+    void HScrollChange(QWidget* ctlHScroll);
+    void VScrollKeyDown(QWidget* ctlVScroll, qint16 KeyCode, qint16 Shift);
+    void VScrollChange(QWidget* ctlVScroll);
+    void ImageKeyDown(QWidget* ctlImage, qint16 KeyCode, qint16 Shift);
+    void ImageMouseDown(QWidget* ctlImage, const QVariant& Button, const QVariant& Shift, const QVariant& X,
+                        const QVariant& Y);
+    void ImageMouseMove(QWidget* ctlImage, const QVariant& Button, const QVariant& Shift, const QVariant& X,
+                        const QVariant& Y);
+    void ImageMouseUp(QWidget* ctlImage, const QVariant& Button, const QVariant& Shift, const QVariant& X,
+                      const QVariant& Y);
+    void ShapeKeyDown(QWidget* ctlShape, qint16 KeyCode, qint16 Shift);
+    void LineKeyDown(QWidget* ctlLine, qint16 KeyCode, qint16 Shift);
+    void SliderKeyDown(QWidget* ctlSlider, qint16 KeyCode, qint16 Shift);
+    void SliderChange(QWidget* ctlSlider);
+    void ComboKeyDown(QWidget* ctlCombo, qint16 KeyCode, qint16 Shift);
+    void ComboClick(QWidget* ctlCombo);
+    void ToggleClick(QWidget* ctlToggle);
+    void ToggleKeyDown(QWidget* ctlToggle, qint16 KeyCode, qint16 Shift);
+    void ListMouseDown(QWidget* ctlList, qint16 Button, qint16 Shift, float X, float Y);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct tKindArray;
+    void ConnectLiveSignals(QWidget* ctl, qint32 kind);
+    void EmitKeyDown(QWidget* ctl, qint32 kind, qint16 keyCode, qint16 shift);
+    uctlImage* ImageOfModel(clsObject* oImg) const;
+    std::shared_ptr<clsPage> Page() const { return m_objPage.lock(); }
+
+    QWidget* m_picCanvas = nullptr;
+    QPixmap m_pixBackground;       // persistent background: colour and grid
+    qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
+    QList<QWidget*> m_picHandle;   // eight once DragInit ran
+    std::vector<std::vector<QPointer<QWidget>>> m_aCtrls; // [kind][index]
+    QPointer<QWidget> m_ctlCurrent;
+    std::shared_ptr<clsSubClass> m_cSubClasser;
+    std::shared_ptr<clsMessageHook> m_cMsgHooker;
+    QList<qint32> m_lSubClassHwnds;
+    QPointer<QWidget> m_ctlHeldCommand;
+    IShellServices* m_pShell = nullptr;
+};
+
+} // namespace qv
