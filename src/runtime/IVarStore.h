@@ -1,0 +1,69 @@
+#pragma once
+// IVarStore: the array of controller variables behind the engine link ("@VARS").
+// Every store (memory, SQLite file, Redis server) keeps the same contract:
+//   - elements 0 .. MaxIndex(), MaxIndex() fixed when the store is created;
+//   - each element holds a Variant (see modVariant.h), the time of its last write
+//     and a signed 32-bit write counter that wraps from 2147483647 to -2147483648;
+//   - every write changes the (time, counter) pair, even when the value is equal;
+//   - an element number outside 0 .. MaxIndex() throws clsError 9;
+//   - a store that cannot be reached, or holds a value that cannot be decoded,
+//     throws clsError (57 for I/O, 13 for undecodable content).
+// Stores keep a mirror of all stamps so that a run timer can learn what changed
+// with one cheap check per tick (Poll / ChangedSince / CachedStamp).
+// Stores are shared as std::shared_ptr (OpenVarStore); they are used from one
+// thread at a time.
+#include "platform/modVariant.h"
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace qv {
+
+// The two stamps of an element. A never-written element has (0, 0).
+struct VarStamp {
+    qint64 llTimeMs = 0; // milliseconds since 1970-01-01 UTC of the last write, 0 = never
+    qint32 lCount = 0;   // write counter (the engine's second stamp)
+    bool operator==(const VarStamp& o) const { return llTimeMs == o.llTimeMs && lCount == o.lCount; }
+    bool operator!=(const VarStamp& o) const { return !(*this == o); }
+    // The time stamp as the engine hands it out: a Date Variant in local time,
+    // Date 0 for a never-written element.
+    QVariant TimeStampVariant() const;
+};
+
+class IVarStore {
+public:
+    virtual ~IVarStore() = default;
+
+    // The store's URL with any password replaced by "***" (safe for messages).
+    virtual QString DisplayUrl() const = 0;
+    // Highest element number ("@VARS_MAX").
+    virtual qint32 MaxIndex() = 0;
+
+    virtual QVariant GetValue(qint32 index) = 0;
+    virtual void SetValue(qint32 index, const QVariant& value) = 0;
+
+    // Live stamps of one element / of many elements in one round trip.
+    virtual VarStamp GetStamp(qint32 index) = 0;
+    virtual QList<VarStamp> GetStamps(const QList<qint32>& indexes) = 0;
+
+    // Brings the stamp mirror up to date. Costs one cheap check when nothing changed
+    // (SQLite: PRAGMA data_version; Redis: one round trip; memory: nothing).
+    virtual void Poll() = 0;
+    // Stamps from the mirror as of the last Poll (or this process's own last write).
+    virtual VarStamp CachedStamp(qint32 index) = 0;
+    // Store-wide change sequence as of the last Poll; grows with every write.
+    virtual qint64 ChangeSequence() = 0;
+    // Polls, then returns the elements written since `cursor` (a value earlier taken
+    // from ChangeSequence() or from this call; 0 = since the store was created) in
+    // ascending element order, and moves `cursor` to the current sequence.
+    virtual QList<qint32> ChangedSince(qint64& cursor) = 0;
+
+protected:
+    // Throws clsError 9 when index is not an element of the store.
+    void CheckIndex(qint32 index, qint32 maxIndex) const;
+};
+
+using VarStoreRef = std::shared_ptr<IVarStore>;
+
+} // namespace qv

@@ -1,0 +1,70 @@
+#pragma once
+// clsRedisVarStore: the variable store of URLs "redis://" and "redis+unix://".
+// Layout on the server (docs/variables.md): hash "quorvel:meta" (format, max, id),
+// one hash "quorvel:var:N" per written element (type, value, ts, cnt, chg), the
+// counter "quorvel:seq" and the sorted set "quorvel:changes" (element -> sequence
+// of its last write). All writes go through one Lua script (docs/quorvel-set-var.lua)
+// that sets the value and bumps both stamps atomically.
+// A lost connection makes the failing call throw clsError 57; the next call
+// connects again. Owns its connection.
+#include "runtime/IVarStore.h"
+#include "runtime/clsVarStampMirror.h"
+#include "runtime/clsVarStoreUrl.h"
+#include <QByteArray>
+#include <QList>
+
+struct redisContext;
+struct redisReply;
+
+namespace qv {
+
+class clsRedisVarStore : public IVarStore {
+public:
+    // Connects and creates the store with elements 0..maxIndexIfNew when the
+    // server holds none yet. Throws clsError 57 when the server cannot be used.
+    explicit clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew = 10000);
+    ~clsRedisVarStore() override;
+    clsRedisVarStore(const clsRedisVarStore&) = delete;
+    clsRedisVarStore& operator=(const clsRedisVarStore&) = delete;
+
+    QString DisplayUrl() const override { return m_cUrl.DisplayUrl(); }
+    qint32 MaxIndex() override;
+    QVariant GetValue(qint32 index) override;
+    void SetValue(qint32 index, const QVariant& value) override;
+    VarStamp GetStamp(qint32 index) override;
+    QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
+    void Poll() override;
+    VarStamp CachedStamp(qint32 index) override;
+    qint64 ChangeSequence() override { Poll(); return m_cMirror.Sequence(); }
+    QList<qint32> ChangedSince(qint64& cursor) override;
+
+    // Sets the element count of the store (elements above stay on the server but
+    // cannot be reached).
+    void Resize(qint32 maxIndex);
+    // The write script, byte for byte the file docs/quorvel-set-var.lua.
+    static const QByteArray& SetScript();
+
+private:
+    using Args = QList<QByteArray>;
+    struct ReplyDeleter { void operator()(redisReply* r) const; };
+    using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+    void EnsureConnected();
+    void Connect();
+    void Drop();
+    [[noreturn]] void IoFailure(const QString& what);
+    Reply Command(const Args& args);
+    std::vector<Reply> Pipeline(const QList<Args>& commands);
+    void LoadMeta(const redisReply* reply);
+    void InitialiseMeta();
+
+    clsVarStoreUrl m_cUrl;
+    qint32 m_lMaxIfNew;
+    redisContext* m_ctx = nullptr;
+    QByteArray m_strScriptSha;
+    QByteArray m_strStoreId;
+    qint32 m_lMax = 0;
+    clsVarStampMirror m_cMirror;
+};
+
+} // namespace qv

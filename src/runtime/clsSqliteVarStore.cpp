@@ -1,0 +1,337 @@
+#include "runtime/clsSqliteVarStore.h"
+#include "platform/clsError.h"
+#include "runtime/modVarCodec.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qv {
+
+namespace {
+
+constexpr int kFormat = 1;
+
+// The stamps are set inside the file so that every client that writes with a plain
+// UPDATE of type/value stamps the element the same way this program does.
+// ts: milliseconds since 1970 UTC; cnt: signed 32-bit counter that wraps;
+// chg: the store-wide change sequence, for "what changed since".
+const char* const kSchema = R"SQL(
+CREATE TABLE info (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE vars (
+  idx   INTEGER PRIMARY KEY,
+  type  TEXT NOT NULL DEFAULT 'empty',
+  value,
+  ts    INTEGER NOT NULL DEFAULT 0,
+  cnt   INTEGER NOT NULL DEFAULT 0,
+  chg   INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX vars_chg ON vars(chg);
+CREATE TRIGGER vars_stamp_update AFTER UPDATE OF type, value ON vars
+BEGIN
+  UPDATE info SET value = value + 1 WHERE name = 'seq';
+  UPDATE vars SET
+    ts  = CAST(ROUND((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER),
+    cnt = CASE WHEN cnt >= 2147483647 THEN -2147483648 ELSE cnt + 1 END,
+    chg = (SELECT value FROM info WHERE name = 'seq')
+  WHERE idx = NEW.idx;
+END;
+CREATE TRIGGER vars_stamp_insert AFTER INSERT ON vars
+WHEN NEW.type <> 'empty' OR NEW.value IS NOT NULL
+BEGIN
+  UPDATE info SET value = value + 1 WHERE name = 'seq';
+  UPDATE vars SET
+    ts  = CAST(ROUND((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER),
+    cnt = CASE WHEN cnt >= 2147483647 THEN -2147483648 ELSE cnt + 1 END,
+    chg = (SELECT value FROM info WHERE name = 'seq')
+  WHERE idx = NEW.idx;
+END;
+CREATE VIEW vars_view AS
+  SELECT idx, type,
+         CASE WHEN type = 'bytes' THEN '<' || length(value) || ' bytes>' ELSE value END AS value,
+         strftime('%Y-%m-%dT%H:%M:%fZ', ts / 1000.0, 'unixepoch') AS time,
+         cnt
+  FROM vars WHERE ts <> 0;
+)SQL";
+
+class clsStmtReset {
+public:
+    explicit clsStmtReset(sqlite3_stmt* st) : m_st(st) {}
+    ~clsStmtReset() { sqlite3_reset(m_st); sqlite3_clear_bindings(m_st); }
+private:
+    sqlite3_stmt* m_st;
+};
+
+QVariant ColumnRaw(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, col);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                 sqlite3_column_bytes(st, col));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(st, col);
+        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, col));
+    }
+    default: return QVariant();
+    }
+}
+
+} // namespace
+
+clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) : m_strPath(path) {
+    const QFileInfo fi(path);
+    if (!fi.absoluteDir().exists()) QDir().mkpath(fi.absolutePath());
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw clsError(57, QStringLiteral("Variable store %1 cannot be opened: %2").arg(DisplayUrl(), msg));
+    }
+    try {
+        sqlite3_busy_timeout(m_db, 5000);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        CreateSchema(maxIndexIfNew < 0 ? 0 : maxIndexIfNew);
+        m_stDataVersion = Prepare("PRAGMA data_version");
+        m_stInfo = Prepare("SELECT (SELECT value FROM info WHERE name = 'seq'), "
+                           "(SELECT value FROM info WHERE name = 'max')");
+        m_stChanged = Prepare("SELECT idx, ts, cnt, chg FROM vars WHERE chg > ?1");
+        m_stGet = Prepare("SELECT type, value FROM vars WHERE idx = ?1");
+        m_stSet = Prepare("UPDATE vars SET type = ?1, value = ?2 WHERE idx = ?3");
+        m_stStamp = Prepare("SELECT ts, cnt, chg FROM vars WHERE idx = ?1");
+        Sync();
+    } catch (...) {
+        for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp})
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+clsSqliteVarStore::~clsSqliteVarStore() {
+    for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp})
+        sqlite3_finalize(st);
+    sqlite3_close(m_db);
+}
+
+void clsSqliteVarStore::Fail(const char* what) const {
+    throw clsError(57, QStringLiteral("Variable store %1: %2 failed: %3")
+                           .arg(DisplayUrl(), QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+void clsSqliteVarStore::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "unknown error");
+        sqlite3_free(err);
+        throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), msg));
+    }
+}
+
+sqlite3_stmt* clsSqliteVarStore::Prepare(const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) Fail("prepare");
+    return st;
+}
+
+void clsSqliteVarStore::CreateSchema(qint32 maxIndex) {
+    // IMMEDIATE: two processes creating the same new file must not both build it.
+    Exec("BEGIN IMMEDIATE");
+    try {
+        sqlite3_stmt* st = Prepare("SELECT count(*) FROM sqlite_master WHERE name IN ('vars', 'info')");
+        int found = -1;
+        if (sqlite3_step(st) == SQLITE_ROW) found = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (found < 0) Fail("reading the schema");
+        if (found == 0) {
+            Exec(kSchema);
+            sqlite3_stmt* ins = Prepare(
+                "INSERT INTO info(name, value) VALUES ('format', ?1), ('max', ?2), ('seq', 0)");
+            sqlite3_bind_int(ins, 1, kFormat);
+            sqlite3_bind_int(ins, 2, maxIndex);
+            const int rc = sqlite3_step(ins);
+            sqlite3_finalize(ins);
+            if (rc != SQLITE_DONE) Fail("creating the store");
+            sqlite3_stmt* rows = Prepare(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+                "INSERT INTO vars(idx) SELECT i FROM n");
+            sqlite3_bind_int(rows, 1, maxIndex);
+            const int rc2 = sqlite3_step(rows);
+            sqlite3_finalize(rows);
+            if (rc2 != SQLITE_DONE) Fail("creating the elements");
+        } else {
+            sqlite3_stmt* fmt = Prepare("SELECT value FROM info WHERE name = 'format'");
+            int format = -1;
+            if (sqlite3_step(fmt) == SQLITE_ROW) format = sqlite3_column_int(fmt, 0);
+            sqlite3_finalize(fmt);
+            if (format != kFormat)
+                throw clsError(57, QStringLiteral("Variable store %1: the file is not a variable store of format %2")
+                                       .arg(DisplayUrl()).arg(kFormat));
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void clsSqliteVarStore::Sync() {
+    {
+        clsStmtReset r(m_stDataVersion);
+        if (sqlite3_step(m_stDataVersion) != SQLITE_ROW) Fail("PRAGMA data_version");
+        const qint64 dv = sqlite3_column_int64(m_stDataVersion, 0);
+        // data_version only moves for other connections' commits; our own writes
+        // set m_bDirty.
+        if (dv == m_llDataVersion && !m_bDirty) return;
+        m_llDataVersion = dv;
+    }
+    qint64 seq = 0;
+    qint32 max = 0;
+    {
+        clsStmtReset r(m_stInfo);
+        if (sqlite3_step(m_stInfo) != SQLITE_ROW) Fail("reading the change sequence");
+        seq = sqlite3_column_int64(m_stInfo, 0);
+        max = sqlite3_column_int(m_stInfo, 1);
+    }
+    if (max != m_lMax || seq < m_cMirror.Sequence() || m_cMirror.MaxIndex() != max) {
+        // Resized or created anew by someone else: start the mirror over.
+        m_lMax = max;
+        m_cMirror.Reset(max);
+    }
+    {
+        clsStmtReset r(m_stChanged);
+        sqlite3_bind_int64(m_stChanged, 1, m_cMirror.Sequence());
+        int rc;
+        while ((rc = sqlite3_step(m_stChanged)) == SQLITE_ROW) {
+            const qint32 idx = sqlite3_column_int(m_stChanged, 0);
+            const VarStamp s{sqlite3_column_int64(m_stChanged, 1), sqlite3_column_int(m_stChanged, 2)};
+            const qint64 chg = sqlite3_column_int64(m_stChanged, 3);
+            m_cMirror.Record(idx, s, chg);
+            if (chg > seq) seq = chg;
+            ++m_llRowsFetched;
+        }
+        if (rc != SQLITE_DONE) Fail("reading changed elements");
+    }
+    m_cMirror.SetSequence(seq);
+    m_bDirty = false;
+}
+
+qint32 clsSqliteVarStore::MaxIndex() {
+    Sync();
+    return m_lMax;
+}
+
+QVariant clsSqliteVarStore::GetValue(qint32 index) {
+    CheckIndex(index, MaxIndex());
+    clsStmtReset r(m_stGet);
+    sqlite3_bind_int(m_stGet, 1, index);
+    const int rc = sqlite3_step(m_stGet);
+    if (rc == SQLITE_DONE) return QVariant(); // row dropped by hand: never written
+    if (rc != SQLITE_ROW) Fail("reading a value");
+    const QString type = sqlite3_column_type(m_stGet, 0) == SQLITE_NULL ? QString()
+        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stGet, 0)));
+    return DecodeVarValue(type, ColumnRaw(m_stGet, 1), index);
+}
+
+void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {
+    CheckIndex(index, MaxIndex());
+    const EncodedVar e = EncodeVarValue(value);
+    {
+        clsStmtReset r(m_stSet);
+        const QByteArray type = e.strType.toUtf8();
+        sqlite3_bind_text(m_stSet, 1, type.constData(), type.size(), SQLITE_TRANSIENT);
+        QByteArray text;
+        switch (e.varRaw.typeId()) {
+        case QMetaType::LongLong: sqlite3_bind_int64(m_stSet, 2, e.varRaw.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(m_stSet, 2, e.varRaw.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = e.varRaw.toByteArray();
+            sqlite3_bind_blob(m_stSet, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString:
+            text = e.varRaw.toString().toUtf8();
+            sqlite3_bind_text(m_stSet, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
+            break;
+        default: sqlite3_bind_null(m_stSet, 2); break;
+        }
+        sqlite3_bind_int(m_stSet, 3, index);
+        if (sqlite3_step(m_stSet) != SQLITE_DONE) Fail("writing a value");
+        if (sqlite3_changes(m_db) != 1)
+            throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file")
+                                   .arg(DisplayUrl()).arg(index));
+    }
+    m_bDirty = true;
+    // Our own write shows in the mirror at once; the next Sync fetches it again
+    // with everything else that changed.
+    clsStmtReset r(m_stStamp);
+    sqlite3_bind_int(m_stStamp, 1, index);
+    if (sqlite3_step(m_stStamp) == SQLITE_ROW)
+        m_cMirror.Record(index, VarStamp{sqlite3_column_int64(m_stStamp, 0), sqlite3_column_int(m_stStamp, 1)},
+                         sqlite3_column_int64(m_stStamp, 2));
+}
+
+VarStamp clsSqliteVarStore::GetStamp(qint32 index) {
+    Sync();
+    CheckIndex(index, m_lMax);
+    return m_cMirror.Stamp(index);
+}
+
+QList<VarStamp> clsSqliteVarStore::GetStamps(const QList<qint32>& indexes) {
+    Sync();
+    QList<VarStamp> out;
+    out.reserve(indexes.size());
+    for (qint32 i : indexes) {
+        CheckIndex(i, m_lMax);
+        out.append(m_cMirror.Stamp(i));
+    }
+    return out;
+}
+
+VarStamp clsSqliteVarStore::CachedStamp(qint32 index) {
+    CheckIndex(index, m_lMax);
+    return m_cMirror.Stamp(index);
+}
+
+QList<qint32> clsSqliteVarStore::ChangedSince(qint64& cursor) {
+    Sync();
+    QList<qint32> out = m_cMirror.ChangedAfter(cursor);
+    cursor = m_cMirror.Sequence();
+    return out;
+}
+
+void clsSqliteVarStore::Resize(qint32 maxIndex) {
+    if (maxIndex < 0) throw clsError::InvalidCall();
+    Exec("BEGIN IMMEDIATE");
+    try {
+        sqlite3_stmt* del = Prepare("DELETE FROM vars WHERE idx > ?1");
+        sqlite3_bind_int(del, 1, maxIndex);
+        int rc = sqlite3_step(del);
+        sqlite3_finalize(del);
+        if (rc != SQLITE_DONE) Fail("dropping elements");
+        sqlite3_stmt* add = Prepare(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+            "INSERT OR IGNORE INTO vars(idx) SELECT i FROM n");
+        sqlite3_bind_int(add, 1, maxIndex);
+        rc = sqlite3_step(add);
+        sqlite3_finalize(add);
+        if (rc != SQLITE_DONE) Fail("adding elements");
+        sqlite3_stmt* upd = Prepare("UPDATE info SET value = ?1 WHERE name = 'max'");
+        sqlite3_bind_int(upd, 1, maxIndex);
+        rc = sqlite3_step(upd);
+        sqlite3_finalize(upd);
+        if (rc != SQLITE_DONE) Fail("setting the element count");
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_bDirty = true;
+    Sync();
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// clsSqliteVarStore: the variable store of URL "sqlite:PATH" — one SQLite file that
+// several processes (panels, quorvel-vars, scripts, the sqlite3 shell) share.
+// The file runs in WAL mode with a busy timeout; stamps are set by triggers in the
+// file itself, so a plain UPDATE from any SQLite client stamps the element too.
+// Change detection: PRAGMA data_version tells whether another connection committed
+// since the last look, and the store-wide sequence column `chg` tells which
+// elements changed; an idle store costs one pragma step per poll.
+// Schema and hand-writing rules: docs/variables.md. Owns its connection.
+#include "runtime/IVarStore.h"
+#include "runtime/clsVarStampMirror.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv {
+
+class clsSqliteVarStore : public IVarStore {
+public:
+    // Opens the file, creating it (and its folder) with elements 0..maxIndexIfNew
+    // when it holds no store yet. Throws clsError 57 when the file cannot be
+    // opened or is not a variable store.
+    explicit clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew = 10000);
+    ~clsSqliteVarStore() override;
+    clsSqliteVarStore(const clsSqliteVarStore&) = delete;
+    clsSqliteVarStore& operator=(const clsSqliteVarStore&) = delete;
+
+    QString DisplayUrl() const override { return QStringLiteral("sqlite:") + m_strPath; }
+    qint32 MaxIndex() override;
+    QVariant GetValue(qint32 index) override;
+    void SetValue(qint32 index, const QVariant& value) override;
+    VarStamp GetStamp(qint32 index) override;
+    QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
+    void Poll() override { Sync(); }
+    VarStamp CachedStamp(qint32 index) override;
+    qint64 ChangeSequence() override { Sync(); return m_cMirror.Sequence(); }
+    QList<qint32> ChangedSince(qint64& cursor) override;
+
+    // Changes the element count: adds never-written elements or drops the highest.
+    void Resize(qint32 maxIndex);
+    // Rows fetched by change detection so far (benchmarks and tests of the idle path).
+    qint64 RowsFetched() const { return m_llRowsFetched; }
+
+private:
+    [[noreturn]] void Fail(const char* what) const;
+    void Exec(const char* sql);
+    sqlite3_stmt* Prepare(const char* sql);
+    void CreateSchema(qint32 maxIndex);
+    void Sync();
+
+    QString m_strPath;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stDataVersion = nullptr;
+    sqlite3_stmt* m_stInfo = nullptr;
+    sqlite3_stmt* m_stChanged = nullptr;
+    sqlite3_stmt* m_stGet = nullptr;
+    sqlite3_stmt* m_stSet = nullptr;
+    sqlite3_stmt* m_stStamp = nullptr;
+    qint64 m_llDataVersion = -1;
+    bool m_bDirty = true;
+    qint32 m_lMax = 0;
+    qint64 m_llRowsFetched = 0;
+    clsVarStampMirror m_cMirror;
+};
+
+} // namespace qv

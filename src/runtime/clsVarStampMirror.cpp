@@ -1,0 +1,39 @@
+#include "runtime/clsVarStampMirror.h"
+#include "platform/clsError.h"
+#include <QDateTime>
+
+namespace qv {
+
+QVariant VarStamp::TimeStampVariant() const {
+    if (llTimeMs == 0) return MakeDate(0.0);
+    return MakeDate(DateTimeToDays(QDateTime::fromMSecsSinceEpoch(llTimeMs)));
+}
+
+void IVarStore::CheckIndex(qint32 index, qint32 maxIndex) const {
+    if (index < 0 || index > maxIndex)
+        throw clsError(9, QStringLiteral("Subscript out of range: variable %1 is not in 0..%2").arg(index).arg(maxIndex));
+}
+
+void clsVarStampMirror::Reset(qint32 maxIndex) {
+    m_vStamps.assign(static_cast<size_t>(maxIndex) + 1, VarStamp{});
+    m_vSeq.assign(static_cast<size_t>(maxIndex) + 1, 0);
+    m_llSeq = 0;
+}
+
+void clsVarStampMirror::Record(qint32 index, const VarStamp& stamp, qint64 seq) {
+    if (index < 0 || static_cast<size_t>(index) >= m_vStamps.size()) return;
+    m_vStamps[static_cast<size_t>(index)] = stamp;
+    m_vSeq[static_cast<size_t>(index)] = seq;
+}
+
+QList<qint32> clsVarStampMirror::ChangedAfter(qint64 cursor) const {
+    QList<qint32> out;
+    // A cursor from before the store was created anew counts from the start.
+    if (cursor > m_llSeq) cursor = 0;
+    if (cursor == m_llSeq) return out;
+    for (size_t i = 0; i < m_vSeq.size(); ++i)
+        if (m_vSeq[i] > cursor) out.append(static_cast<qint32>(i));
+    return out;
+}
+
+} // namespace qv
