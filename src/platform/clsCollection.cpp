@@ -12,7 +12,9 @@ const clsTypeInfo& clsCollection::TypeInfo() const {
                         c.Add(a[0], a[1], a[2], a[3]);
                         return QVariant();
                     })
-            .Getter("Count", VarType::Long, 0, [](clsCollection& c, QVariantList&) { return QVariant(c.Count()); })
+            // Count is a method, not a property: a collection's element in a panel
+            // file holds only its items.
+            .Method("Count", VarType::Long, 0, [](clsCollection& c, QVariantList&) { return QVariant(c.Count()); })
             .Getter("Item", VarType::Variant, 1,
                     [](clsCollection& c, QVariantList& a) {
                         if (a.isEmpty()) throw clsError::InvalidCall();
