@@ -1,0 +1,118 @@
+#include "canvas/modDrawnControls.h"
+#include "canvas/clsLiveControlBase.h"
+#include "platform/clsError.h"
+#include "platform/modColor.h"
+#include "platform/modUnits.h"
+#include "platform/modVariant.h"
+#include <QWidget>
+#include <cmath>
+
+namespace qv {
+
+qint32 CheckedColorNumber(const QVariant& value) {
+    const qint32 number = CLng(value);
+    if (IsSystemColor(number)) return number;
+    if (number < 0 || number > 0xFFFFFF) throw clsError::InvalidProperty();
+    return number;
+}
+
+qint32 CheckedLongInRange(const QVariant& value, qint32 lo, qint32 hi) {
+    const qint32 n = CLng(value);
+    if (n < lo || n > hi) throw clsError::InvalidProperty();
+    return n;
+}
+
+double LeadingNumber(const QString& text) {
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n')) ++i;
+    // &H / &O: as many digits of the base as follow, kept to 32 bits like a Long.
+    if (i + 1 < n && text[i] == u'&') {
+        const QChar kind = text[i + 1].toUpper();
+        const int base = kind == u'H' ? 16 : kind == u'O' ? 8 : 0;
+        if (base) {
+            int j = i + 2;
+            quint64 v = 0;
+            int digits = 0;
+            while (j < n) {
+                const char16_t c = text[j].toUpper().unicode();
+                int d = -1;
+                if (c >= u'0' && c <= u'9') d = c - u'0';
+                else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+                if (d < 0 || d >= base) break;
+                v = v * base + d;
+                if (v > 0xFFFFFFFFull) v &= 0xFFFFFFFFull;
+                ++digits;
+                ++j;
+            }
+            if (!digits) return 0;
+            return static_cast<double>(static_cast<qint32>(static_cast<quint32>(v)));
+        }
+        return 0;
+    }
+    int j = i;
+    if (j < n && (text[j] == u'+' || text[j] == u'-')) ++j;
+    const int digitsStart = j;
+    while (j < n && text[j].isDigit() && text[j].unicode() < 128) ++j;
+    int mantissaDigits = j - digitsStart;
+    if (j < n && text[j] == u'.') {
+        ++j;
+        const int fracStart = j;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128) ++j;
+        mantissaDigits += j - fracStart;
+    }
+    if (!mantissaDigits) return 0;
+    int end = j;
+    if (j < n && (text[j] == u'e' || text[j] == u'E' || text[j] == u'd' || text[j] == u'D')) {
+        int k = j + 1;
+        if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
+        const int expStart = k;
+        while (k < n && text[k].isDigit() && text[k].unicode() < 128) ++k;
+        if (k > expStart) end = k;
+    }
+    QString number = text.mid(i, end - i);
+    number.replace(u'd', u'e').replace(u'D', u'e');
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+Qt::PenStyle PenStyleOfBorderStyle(int borderStyle) {
+    switch (borderStyle) {
+    case BS_TRANSPARENT: return Qt::NoPen;
+    case BS_DASH: return Qt::DashLine;
+    case BS_DOT: return Qt::DotLine;
+    case BS_DASHDOT: return Qt::DashDotLine;
+    case BS_DASHDOTDOT: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+qint16 MouseButtonCode(Qt::MouseButtons buttons) {
+    qint16 code = 0;
+    if (buttons & Qt::LeftButton) code |= 1;
+    if (buttons & Qt::RightButton) code |= 2;
+    if (buttons & Qt::MiddleButton) code |= 4;
+    return code;
+}
+
+qint16 ShiftStateCode(Qt::KeyboardModifiers modifiers) {
+    qint16 code = 0;
+    if (modifiers & Qt::ShiftModifier) code |= 1;
+    if (modifiers & Qt::ControlModifier) code |= 2;
+    if (modifiers & Qt::AltModifier) code |= 4;
+    return code;
+}
+
+QSizeF TwipsSizeOf(const clsLiveControlBase& control, const QWidget& widget) {
+    const QRect t = control.TwipsRect();
+    const double w = TwipsToPixelsX(t.width()) == widget.width() ? t.width() : widget.width() * TwipsPerPixelX();
+    const double h = TwipsToPixelsY(t.height()) == widget.height() ? t.height() : widget.height() * TwipsPerPixelY();
+    return {w, h};
+}
+
+qint32 RoundedFontSize(const QWidget& widget) {
+    return static_cast<qint32>(RoundHalfEven(widget.font().pointSizeF()));
+}
+
+} // namespace qv
