@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QUuid>
 #include <hiredis/hiredis.h>
+#include <csignal>
+#include <pthread.h>
 #include <sys/time.h>
 
 namespace qv {
@@ -43,6 +45,40 @@ const redisReply* Element(const redisReply* r, size_t i) {
     if (!r || r->type != REDIS_REPLY_ARRAY || i >= r->elements) return nullptr;
     return r->element[i];
 }
+
+// hiredis writes with write(2): a server that went away would raise SIGPIPE and end
+// the whole program. While a guard lives, SIGPIPE is blocked on this thread and a
+// SIGPIPE raised meanwhile is taken off again, so a failed write is only an error
+// of the call. Process-wide signal handlers stay as the program set them.
+class clsSigPipeGuard {
+public:
+    clsSigPipeGuard() {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_bPendingBefore = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+    }
+    ~clsSigPipeGuard() {
+        if (!m_bPendingBefore) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec zero{0, 0};
+                sigtimedwait(&m_set, nullptr, &zero);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    clsSigPipeGuard(const clsSigPipeGuard&) = delete;
+    clsSigPipeGuard& operator=(const clsSigPipeGuard&) = delete;
+
+private:
+    sigset_t m_set;
+    sigset_t m_old;
+    bool m_bPendingBefore = false;
+};
 
 } // namespace
 
@@ -151,6 +187,7 @@ clsRedisVarStore::Reply clsRedisVarStore::Command(const Args& args) {
 
 std::vector<clsRedisVarStore::Reply> clsRedisVarStore::Pipeline(const QList<Args>& commands) {
     EnsureConnected();
+    const clsSigPipeGuard guard;
     for (const Args& args : commands) {
         std::vector<const char*> argv;
         std::vector<size_t> argvlen;

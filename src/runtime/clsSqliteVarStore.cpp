@@ -232,9 +232,13 @@ QVariant clsSqliteVarStore::GetValue(qint32 index) {
     const int rc = sqlite3_step(m_stGet);
     if (rc == SQLITE_DONE) return QVariant(); // row dropped by hand: never written
     if (rc != SQLITE_ROW) Fail("reading a value");
-    const QString type = sqlite3_column_type(m_stGet, 0) == SQLITE_NULL ? QString()
+    QString type = sqlite3_column_type(m_stGet, 0) == SQLITE_NULL ? QString()
         : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stGet, 0)));
-    return DecodeVarValue(type, ColumnRaw(m_stGet, 1), index);
+    const QVariant raw = ColumnRaw(m_stGet, 1);
+    // This program writes "empty" with NULL; a value beside "empty" is a hand
+    // write that left the type alone, so the value's own kind decides.
+    if (raw.isValid() && type.trimmed().compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0) type.clear();
+    return DecodeVarValue(type, raw, index);
 }
 
 void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {

@@ -1,0 +1,567 @@
+// The variable store contract, the same for the memory, SQLite and Redis stores,
+// and what each medium adds: outside writers (sqlite3 shell, redis-cli through the
+// write script, a second process), cheap change detection, and a Redis server
+// that goes away and comes back.
+#include "RedisTestServer.h"
+#include "platform/clsObject.h"
+#include "runtime/clsMemoryVarStore.h"
+#include "runtime/clsRedisVarStore.h"
+#include "runtime/clsSqliteVarStore.h"
+#include "runtime/clsVarStoreUrl.h"
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+#include <sqlite3.h>
+
+using namespace qv;
+
+namespace {
+
+bool Same(const QVariant& a, const QVariant& b) {
+    if (a.metaType() != b.metaType()) return false;
+    if (!a.isValid() || IsNullVariant(a)) return true;
+    if (VarTypeOf(a) == VarType::Date) return a.value<VariantDate>().dDays == b.value<VariantDate>().dDays;
+    if (a.typeId() == QMetaType::Double && std::isnan(a.toDouble())) return std::isnan(b.toDouble());
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size()) return false;
+        for (int i = 0; i < x.size(); ++i)
+            if (!Same(x[i], y[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+QString Show(const QVariant& v) {
+    QString s;
+    QDebug(&s) << v;
+    return s;
+}
+
+QByteArray GaugeBmp() {
+    QImage img(64, 64, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::red, 3));
+    p.drawLine(32, 32, 60, 10);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "BMP");
+    return bytes;
+}
+
+double Days(int whole, qint64 ms) { return whole >= 0 ? whole + ms / 86400000.0 : whole - ms / 86400000.0; }
+
+class clsRawSqlite {
+public:
+    explicit clsRawSqlite(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &m_db); sqlite3_busy_timeout(m_db, 5000); }
+    ~clsRawSqlite() { sqlite3_close(m_db); }
+    bool Exec(const QString& sql) { return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+class TestVarStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RedisTestServer m_redis;
+    bool m_bRedis = false;
+    int m_lFiles = 0;
+    QString m_strSqlitePath;
+
+    VarStoreRef Open(const QString& kind, qint32 max = 50) {
+        if (kind == QLatin1String("memory")) return std::make_shared<clsMemoryVarStore>(max);
+        if (kind == QLatin1String("sqlite")) {
+            m_strSqlitePath = m_dir.filePath(QStringLiteral("store%1.db").arg(++m_lFiles));
+            return std::make_shared<clsSqliteVarStore>(m_strSqlitePath, max);
+        }
+        m_redis.Command({"FLUSHALL"});
+        return std::make_shared<clsRedisVarStore>(clsVarStoreUrl::Parse(m_redis.UnixUrl()), max);
+    }
+
+    void PresetCounter(const QString& kind, IVarStore& store, qint32 index, qint32 count) {
+        if (kind == QLatin1String("memory")) {
+            dynamic_cast<clsMemoryVarStore&>(store).SetCounter(index, count);
+        } else if (kind == QLatin1String("sqlite")) {
+            QVERIFY(clsRawSqlite(m_strSqlitePath).Exec(QStringLiteral("UPDATE vars SET cnt = %1 WHERE idx = %2").arg(count).arg(index)));
+        } else {
+            m_redis.Command({"HSET", "quorvel:var:" + QByteArray::number(index), "cnt", QByteArray::number(count)});
+        }
+    }
+
+    void AddStoreRows() {
+        QTest::addColumn<QString>("kind");
+        for (const char* k : {"memory", "sqlite", "redis"}) QTest::newRow(k) << QString::fromLatin1(k);
+    }
+
+    bool SkipWithoutRedis(const QString& kind) { return kind == QLatin1String("redis") && !m_bRedis; }
+
+    QString Tool() const { return QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-vars"); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        if (RedisTestServer::Available()) {
+            m_bRedis = m_redis.Start();
+            QVERIFY2(m_bRedis, "redis-server is installed but did not start");
+        }
+    }
+
+    void valueRoundTrips_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("value");
+        const QVariantList textTable{QVariant(QVariantList{"Counter", "12", "pcs"}), QVariant(QVariantList{"Wave", "-3.5", "%"}),
+                                     QVariant(QVariantList{"Level", "50", "%"}), QVariant(QVariantList{"Lamp", "On", ""})};
+        QVariantList numberTable;
+        for (int i = 0; i < 6; ++i) numberTable << QVariant(QVariantList{double(i), i * 1.25 - 2});
+        const QList<QPair<const char*, QVariant>> values = {
+            {"empty", QVariant()},
+            {"null", MakeNull()},
+            {"true", true},
+            {"false", false},
+            {"Integer", QVariant::fromValue<qint16>(-300)},
+            {"byte", QVariant::fromValue<uchar>(200)},
+            {"Long min", std::numeric_limits<qint32>::min()},
+            {"Long max", std::numeric_limits<qint32>::max()},
+            {"Single", 1.5f},
+            {"Double", 3.141592653589793},
+            {"whole Double stays Double", 3.0},
+            {"huge Double", 1e300},
+            {"tiny Double", -2.5e-300},
+            {"NaN", std::nan("")},
+            {"infinity", -std::numeric_limits<double>::infinity()},
+            {"empty text", QString()},
+            {"unicode text", QStringLiteral("Grüße ✓ 温度")},
+            {"text with quotes and lines", QStringLiteral("a\n\"b\"\t\\c")},
+            {"number-like text", QStringLiteral("007")},
+            {"Date", MakeDate(Days(45000, 43200123))},
+            {"Date before 1899", MakeDate(Days(-1, 21600000))},
+            {"text list", QStringList{"a", "b,c", "", "ü"}},
+            {"empty text list", QStringList{}},
+            {"empty array", QVariantList{}},
+            {"mixed array", QVariantList{1, 2.0, "x", true, QVariant(), MakeDate(Days(45000, 1)),
+                                         QByteArray("\x00\x01", 2), QVariant::fromValue<qint16>(3), MakeNull(), 2.5f}},
+            {"2-D texts", textTable},
+            {"2-D numbers", numberTable},
+            {"BMP bytes", GaugeBmp()},
+            {"binary bytes", QByteArray("\xff\x00\xfe\n", 4)},
+        };
+        for (const char* k : {"memory", "sqlite", "redis"})
+            for (const auto& v : values)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(k), QLatin1String(v.first))))
+                    << QString::fromLatin1(k) << v.second;
+    }
+    void valueRoundTrips() {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, value);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        store->SetValue(7, value);
+        const QVariant back = store->GetValue(7);
+        QVERIFY2(Same(back, value), qPrintable(Show(back) + QStringLiteral(" != ") + Show(value)));
+        // A second store object on the same medium reads the same (nothing cached).
+        if (kind == QLatin1String("sqlite")) {
+            clsSqliteVarStore other(m_strSqlitePath);
+            QVERIFY(Same(other.GetValue(7), value));
+        }
+    }
+
+    void bmpBytesAre24Bit() {
+        const QByteArray bmp = GaugeBmp();
+        QCOMPARE(bmp.left(2), QByteArray("BM"));
+        QCOMPARE(int(uchar(bmp[28])), 24);
+    }
+
+    void everyWriteChangesThePair_data() { AddStoreRows(); }
+    void everyWriteChangesThePair() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        QCOMPARE(store->GetStamp(3), VarStamp{});
+        QCOMPARE(VarTypeOf(store->GetStamp(3).TimeStampVariant()), VarType::Date);
+        QCOMPARE(store->GetStamp(3).TimeStampVariant().value<VariantDate>().dDays, 0.0);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QList<VarStamp> seen{store->GetStamp(3)};
+        for (int i = 0; i < 4; ++i) {
+            store->SetValue(3, 5); // the same value every time
+            const VarStamp s = store->GetStamp(3);
+            QVERIFY(!seen.contains(s));
+            QCOMPARE(s.lCount, i + 1);
+            QVERIFY(s.llTimeMs >= before - 1000 && s.llTimeMs <= QDateTime::currentMSecsSinceEpoch() + 1000);
+            seen << s;
+        }
+        const double now = DateTimeToDays(QDateTime::currentDateTime());
+        QVERIFY(std::fabs(seen.last().TimeStampVariant().value<VariantDate>().dDays - now) < 1.0 / 24 / 60);
+        QCOMPARE(store->GetStamp(4), VarStamp{}); // the neighbour is untouched
+    }
+
+    void counterWraps_data() { AddStoreRows(); }
+    void counterWraps() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        store->SetValue(9, 1);
+        PresetCounter(kind, *store, 9, 2147483646);
+        QList<qint32> counts;
+        for (int i = 0; i < 3; ++i) {
+            store->SetValue(9, i);
+            counts << store->GetStamp(9).lCount;
+        }
+        QCOMPARE(counts, (QList<qint32>{2147483647, -2147483647 - 1, -2147483647}));
+    }
+
+    void outOfRangeIsSubscriptError_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("index");
+        for (const char* k : {"memory", "sqlite", "redis"})
+            for (int i : {-1, 51, 1000000})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(k)).arg(i))) << QString::fromLatin1(k) << i;
+    }
+    void outOfRangeIsSubscriptError() {
+        QFETCH(QString, kind);
+        QFETCH(int, index);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind, 50);
+        QCOMPARE(store->MaxIndex(), 50);
+        store->SetValue(50, QStringLiteral("last")); // the top element exists
+        QCOMPARE(store->GetValue(50).toString(), QStringLiteral("last"));
+        const std::function<void()> calls[] = {
+            [&] { store->GetValue(index); }, [&] { store->SetValue(index, 1); },
+            [&] { store->GetStamp(index); }, [&] { store->GetStamps({0, index}); },
+            [&] { store->CachedStamp(index); }};
+        for (const auto& call : calls) {
+            try {
+                call();
+                QFAIL("no error for an element outside the store");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 9);
+                QVERIFY(e.Description().contains(QString::number(index)));
+            }
+        }
+    }
+
+    void objectsAreRefused_data() { AddStoreRows(); }
+    void objectsAreRefused() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        store->SetValue(2, 11);
+        const VarStamp before = store->GetStamp(2);
+        try {
+            store->SetValue(2, QVariant::fromValue(ObjectRef()));
+            QFAIL("an object reference was stored");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 13);
+        }
+        QCOMPARE(store->GetValue(2), QVariant(11));
+        QCOMPARE(store->GetStamp(2), before);
+    }
+
+    void changedSinceReportsEachWrittenElementOnce_data() { AddStoreRows(); }
+    void changedSinceReportsEachWrittenElementOnce() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        store->SetValue(1, 1);
+        qint64 cursor = store->ChangeSequence();
+        QVERIFY(store->ChangedSince(cursor).isEmpty());
+        store->SetValue(7, "a");
+        store->SetValue(3, 2);
+        store->SetValue(7, "b");
+        QCOMPARE(store->ChangedSince(cursor), (QList<qint32>{3, 7}));
+        QVERIFY(store->ChangedSince(cursor).isEmpty());
+        qint64 fromStart = 0;
+        QCOMPARE(store->ChangedSince(fromStart), (QList<qint32>{1, 3, 7}));
+        store->Poll();
+        QCOMPARE(store->CachedStamp(7), store->GetStamp(7));
+        QCOMPARE(store->GetStamps({7, 3, 0}), (QList<VarStamp>{store->GetStamp(7), store->GetStamp(3), VarStamp{}}));
+    }
+
+    // --- SQLite ---------------------------------------------------------------
+
+    void sqliteIdlePollFetchesNothing() {
+        const QString path = m_dir.filePath(QStringLiteral("idle.db"));
+        clsSqliteVarStore writer(path, 10000);
+        clsSqliteVarStore reader(path);
+        for (int i = 0; i < 20; ++i) writer.SetValue(i, i);
+        qint64 cursor = 0;
+        QCOMPARE(reader.ChangedSince(cursor).size(), 20);
+        const qint64 fetched = reader.RowsFetched();
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(reader.ChangedSince(cursor).isEmpty());
+            reader.GetStamp(i);
+        }
+        QCOMPARE(reader.RowsFetched(), fetched);
+        writer.SetValue(9000, "x");
+        QCOMPARE(reader.ChangedSince(cursor), QList<qint32>{9000});
+        QCOMPARE(reader.RowsFetched(), fetched + 1); // only the changed row travels
+        QCOMPARE(reader.GetStamp(9000), writer.GetStamp(9000));
+    }
+
+    void sqliteExistingStoreKeepsItsSize() {
+        const QString path = m_dir.filePath(QStringLiteral("size.db"));
+        { clsSqliteVarStore a(path, 30); a.SetValue(30, 1); }
+        clsSqliteVarStore b(path, 10000); // the size given for a new store is not applied
+        QCOMPARE(b.MaxIndex(), 30);
+        QCOMPARE(b.GetValue(30), QVariant(1));
+        b.Resize(40);
+        QCOMPARE(b.MaxIndex(), 40);
+        QCOMPARE(b.GetValue(30), QVariant(1));
+        QCOMPARE(b.GetStamp(40), VarStamp{});
+        clsSqliteVarStore c(path);
+        QCOMPARE(c.MaxIndex(), 40);
+    }
+
+    void sqliteRefusesForeignFiles() {
+        const QString path = m_dir.filePath(QStringLiteral("foreign.db"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        try {
+            clsSqliteVarStore s(path);
+            QFAIL("a file that is no database was opened as a store");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 57);
+        }
+        const QString other = m_dir.filePath(QStringLiteral("other.db"));
+        QVERIFY(clsRawSqlite(other).Exec(QStringLiteral("CREATE TABLE vars(x); CREATE TABLE info(name, value);")));
+        QVERIFY_THROWS_EXCEPTION(clsError, [&] { clsSqliteVarStore s(other); }());
+    }
+
+    void sqliteShellWritesWithPlainUpdate_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("int") << "UPDATE vars SET type = 'int', value = 99 WHERE idx = 4" << QVariant(99);
+        QTest::newRow("same value again") << "UPDATE vars SET type = 'int', value = 99 WHERE idx = 4" << QVariant(99);
+        QTest::newRow("double") << "UPDATE vars SET type = 'double', value = 2.5 WHERE idx = 4" << QVariant(2.5);
+        QTest::newRow("text") << "UPDATE vars SET type = 'text', value = 'Pump ''A''' WHERE idx = 4" << QVariant("Pump 'A'");
+        QTest::newRow("bool as word") << "UPDATE vars SET type = 'bool', value = 'true' WHERE idx = 4" << QVariant(true);
+        QTest::newRow("date") << "UPDATE vars SET type = 'date', value = '2024-05-01 12:00' WHERE idx = 4"
+                              << MakeDate(Days(45413, 43200000));
+        QTest::newRow("text list") << "UPDATE vars SET type = 'strings', value = '[\"a\",\"b\"]' WHERE idx = 4"
+                                   << QVariant(QStringList{"a", "b"});
+        QTest::newRow("blob") << "UPDATE vars SET type = 'bytes', value = X'00FF10' WHERE idx = 4"
+                              << QVariant(QByteArray("\x00\xff\x10", 3));
+        QTest::newRow("base64 text") << "UPDATE vars SET type = 'bytes', value = 'AP8Q' WHERE idx = 4"
+                                     << QVariant(QByteArray("\x00\xff\x10", 3));
+        QTest::newRow("value only") << "UPDATE vars SET type = 'empty', value = NULL WHERE idx = 4; "
+                                       "UPDATE vars SET value = 7 WHERE idx = 4" << QVariant(7);
+    }
+    void sqliteShellWritesWithPlainUpdate() {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, expected);
+        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite3.isEmpty()) QSKIP("sqlite3 is not installed");
+        const QString path = m_dir.filePath(QStringLiteral("shell.db"));
+        clsSqliteVarStore store(path, 50);
+        store.SetValue(4, 99);
+        qint64 cursor = store.ChangeSequence();
+        const VarStamp before = store.GetStamp(4);
+        QProcess p;
+        p.start(sqlite3, {path, sql});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.readAllStandardError().isEmpty(), "sqlite3 reported an error");
+        QCOMPARE(store.ChangedSince(cursor), QList<qint32>{4});
+        const VarStamp after = store.GetStamp(4);
+        QVERIFY(after.lCount > before.lCount);
+        QVERIFY(after.llTimeMs >= before.llTimeMs);
+        QVERIFY2(Same(store.GetValue(4), expected), qPrintable(Show(store.GetValue(4))));
+    }
+
+    void sqliteUnreadableContentIsTypeMismatch_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("unknown type") << "UPDATE vars SET type = 'gauge', value = 1 WHERE idx = 2";
+        QTest::newRow("not a number") << "UPDATE vars SET type = 'int', value = 'ten' WHERE idx = 2";
+        QTest::newRow("Long overflow") << "UPDATE vars SET type = 'int', value = 3000000000 WHERE idx = 2";
+        QTest::newRow("broken JSON") << "UPDATE vars SET type = 'array', value = '[1,' WHERE idx = 2";
+        QTest::newRow("list with a number") << "UPDATE vars SET type = 'strings', value = '[\"a\",1]' WHERE idx = 2";
+        QTest::newRow("bad base64") << "UPDATE vars SET type = 'bytes', value = '***' WHERE idx = 2";
+        QTest::newRow("bad date") << "UPDATE vars SET type = 'date', value = '2024-13-01' WHERE idx = 2";
+    }
+    void sqliteUnreadableContentIsTypeMismatch() {
+        QFETCH(QString, sql);
+        const QString path = m_dir.filePath(QStringLiteral("bad.db"));
+        clsSqliteVarStore store(path, 50);
+        QVERIFY(clsRawSqlite(path).Exec(sql));
+        try {
+            store.GetValue(2);
+            QFAIL("unreadable content was read");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 13);
+            QVERIFY(e.Description().contains(QStringLiteral("variable 2")));
+        }
+        store.SetValue(2, 5); // a good write mends the element
+        QCOMPARE(store.GetValue(2), QVariant(5));
+    }
+
+    void sqliteTwoProcessesShareOneStore() {
+        if (!QFile::exists(Tool())) QSKIP("quorvel-vars is not built");
+        const QString path = m_dir.filePath(QStringLiteral("shared.db"));
+        clsSqliteVarStore reader(path, 100);
+        qint64 cursor = reader.ChangeSequence();
+        constexpr int kWriters = 6;
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            auto p = std::make_unique<QProcess>();
+            // Each writer process writes twice: its own element and the shared element 1.
+            p->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" --vars \"$1\" set %1 %2 && \"$0\" --vars \"$1\" set 1 --text w%2")
+                                                .arg(10 + i).arg(i),
+                      Tool(), QStringLiteral("sqlite:") + path});
+            writers.push_back(std::move(p));
+        }
+        QSet<qint32> seen;
+        QElapsedTimer t;
+        t.start();
+        bool running = true;
+        while (running && t.elapsed() < 60000) {
+            for (qint32 i : reader.ChangedSince(cursor)) {
+                seen.insert(i);
+                reader.GetValue(i); // reading while others write must not fail
+            }
+            running = false;
+            for (auto& p : writers) running = running || p->state() != QProcess::NotRunning;
+            QTest::qWait(5);
+        }
+        for (auto& p : writers) {
+            if (p->state() != QProcess::NotRunning) QVERIFY(p->waitForFinished(30000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (qint32 i : reader.ChangedSince(cursor)) seen.insert(i);
+        QCOMPARE(seen.size(), kWriters + 1);
+        QCOMPARE(reader.GetStamp(1).lCount, kWriters);
+        for (int i = 0; i < kWriters; ++i) QCOMPARE(reader.GetValue(10 + i), QVariant(i));
+        QVERIFY(reader.GetValue(1).toString().startsWith(QLatin1Char('w')));
+    }
+
+    // --- Redis ----------------------------------------------------------------
+
+    void redisScriptFileIsTheOneInUse() {
+        QFile f(QStringLiteral(QUORVEL_SOURCE_DIR "/docs/quorvel-set-var.lua"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), clsRedisVarStore::SetScript());
+    }
+
+    void redisCliWritesThroughTheScript_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("int") << QStringList{"5", "int", "42"} << QVariant(42);
+        QTest::newRow("text") << QStringList{"5", "text", "Pump A"} << QVariant("Pump A");
+        QTest::newRow("array") << QStringList{"5", "array", "[[1,2.5],[\"x\",true]]"}
+                               << QVariant(QVariantList{QVariant(QVariantList{1, 2.5}), QVariant(QVariantList{"x", true})});
+        QTest::newRow("empty") << QStringList{"5", "empty"} << QVariant();
+    }
+    void redisCliWritesThroughTheScript() {
+        QFETCH(QStringList, args);
+        QFETCH(QVariant, expected);
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        const QString cli = QStandardPaths::findExecutable(QStringLiteral("redis-cli"));
+        if (cli.isEmpty()) QSKIP("redis-cli is not installed");
+        VarStoreRef store = Open(QStringLiteral("redis"));
+        store->SetValue(5, 1);
+        qint64 cursor = store->ChangeSequence();
+        const VarStamp before = store->GetStamp(5);
+        QProcess p;
+        p.start(cli, QStringList{"-s", m_redis.SocketPath(), "--eval", QStringLiteral(QUORVEL_SOURCE_DIR "/docs/quorvel-set-var.lua"), ","} + args);
+        QVERIFY(p.waitForFinished(20000));
+        const QByteArray out = p.readAll();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(!out.contains("ERR"), out.constData());
+        QCOMPARE(store->ChangedSince(cursor), QList<qint32>{5});
+        QCOMPARE(store->GetStamp(5).lCount, before.lCount + 1);
+        QVERIFY(Same(store->GetValue(5), expected));
+    }
+
+    void redisScriptRefusesBadElements_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("above max") << QStringList{"51", "int", "1"};
+        QTest::newRow("negative") << QStringList{"-1", "int", "1"};
+        QTest::newRow("not a number") << QStringList{"x", "int", "1"};
+        QTest::newRow("fraction") << QStringList{"1.5", "int", "1"};
+        QTest::newRow("no type") << QStringList{"1"};
+    }
+    void redisScriptRefusesBadElements() {
+        QFETCH(QStringList, args);
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(QStringLiteral("redis"), 50);
+        QList<QByteArray> cmd{"EVAL", clsRedisVarStore::SetScript(), "0"};
+        for (const QString& a : args) cmd << a.toUtf8();
+        QVERIFY(m_redis.Command(cmd).contains("quorvel"));
+        QCOMPARE(m_redis.Command({"KEYS", "quorvel:var:*"}), QByteArray()); // nothing created
+        QCOMPARE(store->ChangeSequence(), 0);
+    }
+
+    void redisServerGoneAndBack() {
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(QStringLiteral("redis"));
+        store->SetValue(3, 1);
+        m_redis.Stop();
+        const std::function<void()> calls[] = {
+            [&] { store->GetValue(3); }, [&] { store->SetValue(3, 2); }, [&] { store->GetStamp(3); },
+            [&] { store->Poll(); }};
+        for (const auto& call : calls) {
+            try {
+                call();
+                QFAIL("a call to a stopped server succeeded");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 57);
+                QVERIFY(e.Description().contains(m_redis.SocketPath()));
+            }
+        }
+        QVERIFY(m_redis.Start());
+        // The server came back empty (no persistence): the store starts over.
+        QCOMPARE(store->GetValue(3), QVariant());
+        store->SetValue(3, 5);
+        QCOMPARE(store->GetValue(3), QVariant(5));
+        QCOMPARE(store->GetStamp(3).lCount, 1);
+        qint64 cursor = 0;
+        QCOMPARE(store->ChangedSince(cursor), QList<qint32>{3});
+    }
+
+    void redisPasswordOverTcpStaysSecret() {
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        RedisTestServer secured;
+        QVERIFY(secured.Start(QStringLiteral("s3cret-pw"), true));
+        const QString good = QStringLiteral("redis://:s3cret-pw@127.0.0.1:%1/3").arg(secured.Port());
+        clsRedisVarStore store(clsVarStoreUrl::Parse(good), 20);
+        store.SetValue(20, QStringLiteral("ok"));
+        QCOMPARE(store.GetValue(20), QVariant("ok"));
+        QVERIFY(!store.DisplayUrl().contains(QStringLiteral("s3cret")));
+        QCOMPARE(store.MaxIndex(), 20);
+        for (const QString& bad : {QStringLiteral("redis://:wrong-pw@127.0.0.1:%1").arg(secured.Port()),
+                                   QStringLiteral("redis://127.0.0.1:%1").arg(secured.Port())}) {
+            try {
+                clsRedisVarStore s(clsVarStoreUrl::Parse(bad));
+                QFAIL("the server let a client in without the right password");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 57);
+                QVERIFY(!e.Description().contains(QStringLiteral("wrong-pw")));
+            }
+        }
+    }
+
+    void redisNothingListening() {
+        try {
+            clsRedisVarStore s(clsVarStoreUrl::Parse(QStringLiteral("redis+unix://:pw@") + m_dir.filePath("none.sock")));
+            QFAIL("connected to nothing");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 57);
+            QVERIFY(e.Description().contains(QStringLiteral("***")));
+            QVERIFY(!e.Description().contains(QStringLiteral(":pw@")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVarStore)
+#include "tst_varstore.moc"
