@@ -1,6 +1,7 @@
 #include "persistence/modFile.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
+#include "platform/modLocale.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -210,7 +211,7 @@ bool CopyOneFile(const QString& from, const QString& to) {
 QString ShowFileDialog(int kind, const QString& filter, const QString& folder, int flags) {
     FileRequest request;
     request.lKind = kind == 1 ? 1 : 0;
-    request.strTitle = request.lKind == 1 ? QStringLiteral("Save") : QStringLiteral("Open"); // texts 541 / 540
+    request.strTitle = LStr(request.lKind == 1 ? 541 : 540);
     request.strFilter = filter;
     request.strFolder = folder;
     if (request.strFolder.isEmpty()) {

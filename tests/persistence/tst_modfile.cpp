@@ -2,6 +2,7 @@
 // including links that point out of the tree and moves across file systems.
 #include "persistence/modFile.h"
 #include "platform/clsMessageService.h"
+#include "platform/modLocale.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,7 @@ struct Tree {
 class tst_modfile : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { SetUiLanguage(QStringLiteral("en")); }
     void pathHelpers_data();
     void pathHelpers();
     void pathExistsAndCreateFolder();
@@ -303,10 +305,12 @@ void tst_modfile::showFileDialog_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("title");
-    QTest::newRow("open") << 0 << "/data/panels" << "/data/panels/a.xml" << "Open";
-    QTest::newRow("save") << 1 << "/data/panels" << "/data/panels/b.xml" << "Save";
-    QTest::newRow("cancelled") << 1 << "/data/panels" << "" << "Save";
-    QTest::newRow("no folder") << 0 << "" << "/x.xml" << "Open";
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("open") << 0 << "/data/panels" << "/data/panels/a.xml" << "Open" << "en";
+    QTest::newRow("save") << 1 << "/data/panels" << "/data/panels/b.xml" << "Save" << "en";
+    QTest::newRow("cancelled") << 1 << "/data/panels" << "" << "Save" << "en";
+    QTest::newRow("no folder") << 0 << "" << "/x.xml" << "Open" << "en";
+    QTest::newRow("save, Japanese") << 1 << "/p" << "/p/c.xml" << QString::fromUtf8("保存") << "ja";
 }
 
 void tst_modfile::showFileDialog() {
@@ -314,6 +318,8 @@ void tst_modfile::showFileDialog() {
     QFETCH(QString, folder);
     QFETCH(QString, answer);
     QFETCH(QString, title);
+    QFETCH(QString, lang);
+    SetUiLanguage(lang);
     FileRequest seen;
     clsMessageService::Instance().SetFileAnswerer([&](const FileRequest& r) {
         seen = r;
@@ -322,6 +328,7 @@ void tst_modfile::showFileDialog() {
     const QString filter = QStringLiteral("Panel (*.xml)|*.xml");
     QCOMPARE(ShowFileDialog(kind, filter, folder, 0x802), answer);
     clsMessageService::Instance().SetFileAnswerer(nullptr);
+    SetUiLanguage(QStringLiteral("en"));
     QCOMPARE(seen.lKind, kind);
     QCOMPARE(seen.strTitle, title);
     QCOMPARE(seen.strFilter, filter);
