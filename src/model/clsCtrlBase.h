@@ -159,6 +159,9 @@ protected:
     bool CheckColorRules(const QString& strPropName, const QVariant& vValue, bool& bHandled) const;
     // Properties CopyProperty leaves alone besides the common ones.
     virtual bool CopyExcluded(const QString& strPropName) const { return false; }
+    // Reads a source property for CopyProperty; the base falls back to the stored
+    // size and font when the source has no live control.
+    virtual bool ReadForCopy(clsCtrlBase* source, const QString& name, QVariant& out) const;
 
     // Design writes on an attached model; refusals throw to the writer.
     void PutText(QString& field, const QString& text, const char* liveName);
@@ -189,7 +192,6 @@ private:
     qint32 LiveGeometry(const char* liveName, qint32& field);
     void PutGeometry(qint32& field, qint32 v, const char* liveName);
     bool ApplyFontText(ILiveControl* lc, const QString& text) const;
-    bool ReadForCopy(clsCtrlBase* source, const QString& name, QVariant& out) const;
 
     qint32 m_lAddType = ADDTYPE_NEW;
     bool m_bAutoUpdate = false;

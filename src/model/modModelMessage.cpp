@@ -19,4 +19,13 @@ void ShowModelMessage(qint32 lTextNumber, const QVariantList& values) {
 #endif
 }
 
+QString ModelMessageText(qint32 lTextNumber, const QVariantList& values) {
+#ifdef QV_HAS_LOCALE
+    return LFormat(lTextNumber, values);
+#else
+    Q_UNUSED(values);
+    return QString::number(lTextNumber);
+#endif
+}
+
 } // namespace qv
