@@ -46,13 +46,15 @@ void ctlComboBox::AppearanceChanged() {
 
 void ctlComboBox::AddOne(const QString& text) {
     if (count() >= MAX_ITEMS) throw clsError::InvalidProperty();
-    if (!m_bSorted) {
-        addItem(text);
-        return;
+    // Adding to an empty box would pick the first item; a new item is never chosen.
+    const bool none = currentIndex() < 0;
+    int pos = count();
+    if (m_bSorted) {
+        pos = 0;
+        while (pos < count() && QString::compare(itemText(pos), text, Qt::CaseInsensitive) <= 0) ++pos;
     }
-    int pos = 0;
-    while (pos < count() && QString::compare(itemText(pos), text, Qt::CaseInsensitive) <= 0) ++pos;
     insertItem(pos, text);
+    if (none) setCurrentIndex(-1);
 }
 
 void ctlComboBox::ApplySorting() {

@@ -229,15 +229,11 @@ void ctlFlexGrid::keyPressEvent(QKeyEvent* event) {
     else if (c - m_lFixedCols > hs->value() && !LayoutAxis(false).index.contains(c)) hs->setValue(c - m_lFixedCols);
 }
 
-void ctlFlexGrid::paintEvent(QPaintEvent*) {
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), SlotColor(BACK_BKG));
-    const Axis R = LayoutAxis(true);
-    const Axis C = LayoutAxis(false);
+QVector<ctlFlexGrid::Group> ctlFlexGrid::ComputeGroups(const Axis& R, const Axis& C) const {
     const int nr = static_cast<int>(R.index.size());
     const int nc = static_cast<int>(C.index.size());
-    if (!nr || !nc) return;
-
+    QVector<Group> groups;
+    if (!nr || !nc) return groups;
     QVector<QString> text(nr * nc);
     for (int i = 0; i < nr; ++i)
         for (int j = 0; j < nc; ++j) text[i * nc + j] = TextMatrix(R.index[i], C.index[j]);
@@ -247,9 +243,6 @@ void ctlFlexGrid::paintEvent(QPaintEvent*) {
     const bool restrictCols = m_lMergeCells == 3 || m_lMergeCells == 4;
     auto fixedRow = [&](int i) { return i < R.fixedCount; };
     auto fixedCol = [&](int j) { return j < C.fixedCount; };
-
-    struct Group { int i0, j0, i1, j1; };
-    QVector<Group> groups;
     QVector<int> gid(nr * nc, -1);
     QVector<int> runOf(nr * nc, -1); // run start column of each cell, per row
 
@@ -296,6 +289,28 @@ void ctlFlexGrid::paintEvent(QPaintEvent*) {
         }
     }
 
+    return groups;
+}
+
+QList<QRect> ctlFlexGrid::MergedAreas() const {
+    const Axis R = LayoutAxis(true);
+    const Axis C = LayoutAxis(false);
+    QList<QRect> areas;
+    for (const Group& g : ComputeGroups(R, C))
+        if (g.i0 != g.i1 || g.j0 != g.j1)
+            areas << QRect(C.index[g.j0], R.index[g.i0], g.j1 - g.j0 + 1, g.i1 - g.i0 + 1);
+    return areas;
+}
+
+void ctlFlexGrid::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), SlotColor(BACK_BKG));
+    const Axis R = LayoutAxis(true);
+    const Axis C = LayoutAxis(false);
+    if (R.index.isEmpty() || C.index.isEmpty()) return;
+    const QVector<Group> groups = ComputeGroups(R, C);
+    auto fixedRow = [&](int i) { return i < R.fixedCount; };
+    auto fixedCol = [&](int j) { return j < C.fixedCount; };
     const qint32 selR0 = qMin(m_lRow, m_lRowSel), selR1 = qMax(m_lRow, m_lRowSel);
     const qint32 selC0 = qMin(m_lCol, m_lColSel), selC1 = qMax(m_lCol, m_lColSel);
     const QColor cBack = SlotColor(BACK), cFore = SlotColor(FORE);
@@ -313,7 +328,7 @@ void ctlFlexGrid::paintEvent(QPaintEvent*) {
         const bool current = row == m_lRow && col == m_lCol;
         const bool selected = !fixed && !current && row >= selR0 && row <= selR1 && col >= selC0 && col <= selC1;
         p.fillRect(rc, fixed ? cBackFixed : selected ? cBackSel : cBack);
-        const QString& s = T(g.i0, g.j0);
+        const QString s = TextMatrix(row, col);
         if (!s.isEmpty()) {
             double number;
             const bool multi = g.i0 != g.i1 || g.j0 != g.j1;

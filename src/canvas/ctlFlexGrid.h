@@ -59,6 +59,9 @@ public:
     qint32 Rows() const { return m_lRows; }
     qint32 Cols() const { return m_lCols; }
     QString TextMatrix(qint32 row, qint32 col) const;
+    // Merged areas of the cells now in view, in cells (x column, y row, width and
+    // height in cells); single cells are not listed.
+    QList<QRect> MergedAreas() const;
     // The cell under a point of the viewport (pixels), or false.
     bool CellAt(const QPoint& viewportPos, qint32& row, qint32& col) const;
 
@@ -81,6 +84,8 @@ private:
         QVector<int> size;     // pixel size
         int fixedCount = 0;    // leading bands that are fixed
     };
+    struct Group { int i0, j0, i1, j1; }; // visible band indices, inclusive
+    QVector<Group> ComputeGroups(const Axis& rows, const Axis& cols) const;
     enum ColorSlot { BACK, BACK_BKG, BACK_FIXED, BACK_SEL, FORE, FORE_FIXED, FORE_SEL, GRID, GRID_FIXED, COLOR_COUNT };
 
     static quint64 Key(qint32 row, qint32 col) { return (static_cast<quint64>(row) << 32) | static_cast<quint32>(col); }
