@@ -16,13 +16,18 @@
 #include "canvas/IShellServices.h"
 #include "model/IPageCanvas.h"
 #include "model/clsRect.h"
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPixmap>
+#include <QSet>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
 #include <vector>
+
+class QPainter;
 
 namespace qv {
 
@@ -32,6 +37,7 @@ class clsCtrlBase;
 class clsSubClass;
 class clsMessageHook;
 class uctlImage;
+
 using CtrlRef = std::shared_ptr<clsCtrlBase>;
 
 class uctlPage : public QWidget, public IPageCanvas {
@@ -101,7 +107,8 @@ public:
     // A new, empty model of a kind; null for any other number.
     CtrlRef NewControlBySelectType(qint32 eSelectType) const;
     // Area of a drawn image given by variables; oImg is the image's model.
-    // Throws clsError 13 when the model's live control is no drawn image.
+    // Throws clsError 91 without a model or live control, 438 when the live
+    // control is no drawn image.
     void ShapeInImageStartPos(clsObject* oImg, qint32 x, qint32 y);
     void ShapeInImageEndPos(clsObject* oImg, qint32 x, qint32 y);
     // Every child control: surface, handles, templates and live controls.
@@ -139,6 +146,16 @@ public:
     QWidget* HandleBox(int i) const;
     // The template (element 0) and an element of a kind's array, or null.
     QWidget* ArrayElement(qint32 kind, qint32 index) const;
+    // The canvas control's size in twips: set exactly here, or taken from the
+    // widget's pixels when it was resized directly.
+    void SetTwipsSize(qint32 lWidth, qint32 lHeight);
+    qint32 TwipsWidth() const { return m_lCtlWidth; }
+    qint32 TwipsHeight() const { return m_lCtlHeight; }
+    // Surface placement in twips.
+    qint32 SurfaceLeft() const { return m_lSurfLeft; }
+    qint32 SurfaceTop() const { return m_lSurfTop; }
+    qint32 SurfaceWidth() const { return m_lSurfWidth; }
+    qint32 SurfaceHeight() const { return m_lSurfHeight; }
 
 signals:
     void KeyDown(qint16 KeyCode, qint16 Shift);
@@ -180,23 +197,57 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct tKindArray;
+    void ApplySurfaceGeometry();
+    void RenderBackground();
+    QWidget* LiveControlOf(QWidget* w) const;
+    clsCtrlBase* ModelOf(QWidget* ctl) const;
+    QList<QWidget*> InnerWindowsOf(QWidget* ctl) const;
     void ConnectLiveSignals(QWidget* ctl, qint32 kind);
-    void EmitKeyDown(QWidget* ctl, qint32 kind, qint16 keyCode, qint16 shift);
+    void EmitCanvasKey(QKeyEvent* event);
+    bool ControlKeyEvent(QWidget* ctl, QKeyEvent* event);
+    void OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult,
+                           bool& Cancel, QEvent* event);
+    void OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
+                       QEvent* event);
+    void SelectByDesignPress(QWidget* ctl);
+    void SurfaceMousePress(QMouseEvent* event);
+    void ImageMouse(QWidget* img, int phase, qint16 button, qint16 shift, float x, float y);
+    void PaintImageOverlay(uctlImage& img, QPainter& painter);
+    bool PaintOneShotRect(QWidget* w, QEvent* event);
     uctlImage* ImageOfModel(clsObject* oImg) const;
     std::shared_ptr<clsPage> Page() const { return m_objPage.lock(); }
 
     QWidget* m_picCanvas = nullptr;
-    QPixmap m_pixBackground;       // persistent background: colour and grid
-    qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
-    QList<QWidget*> m_picHandle;   // eight once DragInit ran
-    std::vector<std::vector<QPointer<QWidget>>> m_aCtrls; // [kind][index]
+    QList<QWidget*> m_picHandle;                    // [0] from the start, [1-7] by DragInit
+    std::vector<QMap<qint32, QPointer<QWidget>>> m_aCtrls; // per kind: index -> element
     QPointer<QWidget> m_ctlCurrent;
-    std::shared_ptr<clsSubClass> m_cSubClasser;
-    std::shared_ptr<clsMessageHook> m_cMsgHooker;
+    std::unique_ptr<clsSubClass> m_cSubClasser;
+    std::unique_ptr<clsMessageHook> m_cMsgHooker;
     QList<qint32> m_lSubClassHwnds;
-    QPointer<QWidget> m_ctlHeldCommand;
     IShellServices* m_pShell = nullptr;
+
+    // Surface placement and size, twips (exact, so the arithmetic of the page area
+    // does not drift through the pixel grid).
+    qint32 m_lSurfLeft = 0;
+    qint32 m_lSurfTop = 0;
+    qint32 m_lSurfWidth = 0;
+    qint32 m_lSurfHeight = 0;
+    // The canvas control's own size in twips as last set; follows the widget when
+    // someone resizes it in pixels.
+    qint32 m_lCtlWidth = 0;
+    qint32 m_lCtlHeight = 0;
+
+    qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
+    bool m_bGridDrawn = false;
+    qint32 m_lGridX = 0;
+    qint32 m_lGridY = 0;
+    qint32 m_lHandleColor = static_cast<qint32>(0x80000008);
+
+    QSet<qint32> m_setHooked;            // drawn images hooked now
+    QHash<qint32, clsRect> m_hashOneShot; // DrawImageRect boxes waiting for their paint
+    QSet<QObject*> m_setUserSlide;       // scroll bars/sliders in a user action
+    QPointer<QWidget> m_ctlHeldCommand;
+    bool m_bEnding = false;
 };
 
 } // namespace qv
