@@ -188,6 +188,7 @@ void clsSqliteVarStore::Sync() {
         // set m_bDirty.
         if (dv == m_llDataVersion && !m_bDirty) return;
         m_llDataVersion = dv;
+        m_bDirty = true; // until the fetch below has gone through
     }
     qint64 seq = 0;
     qint32 max = 0;
