@@ -1,0 +1,279 @@
+#include "persistence/clsPanelFile.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "model/modNotation.h"
+#include "platform/clsError.h"
+#include "platform/modDebug.h"
+#include "platform/modReflection.h"
+#include "platform/modVariant.h"
+#include <QFile>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+namespace qv {
+
+namespace {
+
+const QString kPanelIgnoreNames = QStringLiteral("m_objCtrl;m_objuctlPage;");
+
+// A panel file is a few megabytes at most; anything far beyond that is not one and
+// would only exhaust memory.
+constexpr qint64 kMaxPanelFileBytes = qint64(512) * 1024 * 1024;
+
+// Shared reference to an object the caller owns elsewhere. Pages and panels are
+// normally held by shared pointers; a panel on the stack gets a reference that
+// never deletes it.
+ObjectRef RefTo(const clsObject& obj) {
+    clsObject& o = const_cast<clsObject&>(obj);
+    try {
+        return o.shared_from_this();
+    } catch (const std::bad_weak_ptr&) {
+        return ObjectRef(&o, [](clsObject*) {});
+    }
+}
+
+// The whole text of a file, decoded by its byte-order mark or declaration.
+bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& text) {
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder dec(QStringConverter::Utf16LE);
+        text = dec.decode(QByteArrayView(bytes).sliced(2));
+        return true;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(QStringConverter::Utf16BE);
+        text = dec.decode(QByteArrayView(bytes).sliced(2));
+        return true;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+        return true;
+    }
+    // UTF-16 without a byte-order mark: "<" followed by a zero byte.
+    if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') {
+        QStringDecoder dec(QStringConverter::Utf16LE);
+        text = dec.decode(bytes);
+        return true;
+    }
+    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '<') {
+        QStringDecoder dec(QStringConverter::Utf16BE);
+        text = dec.decode(bytes);
+        return true;
+    }
+    const QString declared = clsNodesSerializer::GetXmlEncoding(path);
+    if (declared.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
+        declared.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0) {
+        text = QString::fromUtf8(bytes);
+        return true;
+    }
+    return clsNodesSerializer::DecodeShiftJis(bytes, text);
+}
+
+// Why a document could not be read: the parser's own message with its line, or a
+// root element that is no panel.
+QString DescribeDocumentFault(const QString& text) {
+    QXmlStreamReader reader(text);
+    bool bRootSeen = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && !bRootSeen) {
+            bRootSeen = true;
+            if (reader.name() != QLatin1String("clsPages"))
+                return QStringLiteral("not a panel file (root element <%1>)").arg(reader.name().toString());
+        }
+    }
+    if (reader.hasError())
+        return QStringLiteral("malformed XML at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+    if (!bRootSeen) return QStringLiteral("no root element");
+    return QStringLiteral("the panel could not be read");
+}
+
+// The root element name, or empty when the text has none before an error.
+QString RootElementName(const QString& text) {
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) return reader.name().toString();
+    }
+    return {};
+}
+
+void SetError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+} // namespace
+
+bool PanelEncodingFromName(const QString& name, PanelEncoding& out) {
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("shift_jis") || n == QLatin1String("shift-jis") || n == QLatin1String("sjis")) {
+        out = PanelEncoding::ShiftJis;
+        return true;
+    }
+    if (n == QLatin1String("utf-8") || n == QLatin1String("utf8")) {
+        out = PanelEncoding::Utf8;
+        return true;
+    }
+    if (n == QLatin1String("utf-16") || n == QLatin1String("utf16")) {
+        out = PanelEncoding::Utf16;
+        return true;
+    }
+    return false;
+}
+
+clsPanelFile::clsPanelFile() { m_cSerializer.SetEventSink(this); }
+
+clsPanelFile::~clsPanelFile() { m_cSerializer.SetEventSink(nullptr); }
+
+// ----------------------------------------------------------------- colours
+
+bool clsPanelFile::IsColorPropertyName(const QString& name) {
+    static const QSet<QString> names{
+        QStringLiteral("BackColor"),      QStringLiteral("BackColorBkg"),   QStringLiteral("BackColorFixed"),
+        QStringLiteral("BackColorSel"),   QStringLiteral("ForeColor"),      QStringLiteral("ForeColorFixed"),
+        QStringLiteral("ForeColorSel"),   QStringLiteral("GridColor"),      QStringLiteral("GridColorFixed"),
+        QStringLiteral("BorderColor"),    QStringLiteral("FillColor")};
+    return names.contains(name);
+}
+
+bool clsPanelFile::CanonicalColor(const QString& text, QVariant& out) {
+    if (text.isEmpty()) return false;
+    const QString sep = VarsSeparator();
+    const QStringList parts = text.split(sep);
+    qint32 color = 0;
+    if (parts.size() == 1) {
+        // A text that is no colour number is kept as it is rather than dropped:
+        // the file must not lose what the panel holds.
+        if (TryReadColor(text, color)) out = QVariant(color);
+        else out = QVariant(text);
+        return true;
+    }
+    if (parts.size() == 2) {
+        if (TryReadColor(parts[0], color)) out = QVariant(QString::number(color) + sep + parts[1]);
+        else out = QVariant(text);
+        return true;
+    }
+    out = QVariant(text);
+    return true;
+}
+
+// ----------------------------------------------------------------- events
+
+void clsPanelFile::GetProperty(const ObjectRef&, const QString& name, QVariant& value) {
+    if (!IsColorPropertyName(name)) return;
+    QString text;
+    try {
+        text = CStr(value);
+    } catch (const std::exception&) {
+        return; // no text form: written as the serializer sees it
+    }
+    QVariant canonical;
+    if (!CanonicalColor(text, canonical)) throw clsError::InvalidProperty();
+    value = canonical;
+}
+
+void clsPanelFile::CreateObjectByName(const QString& objectName, ObjectRef& newObject) {
+    newObject = CreateModelByClassName(objectName);
+    if (!newObject) return;
+    // A caption or text left empty on purpose is written as an empty element, which
+    // sets nothing: the model must not keep its default text then.
+    try {
+        if (objectName == QLatin1String("clsCtrlLabel"))
+            LetPropertyByName(newObject.get(), QStringLiteral("Caption"), QVariant(QString()));
+        else if (objectName == QLatin1String("clsCtrlText"))
+            LetPropertyByName(newObject.get(), QStringLiteral("Text"), QVariant(QString()));
+    } catch (const std::exception&) {
+    }
+}
+
+void clsPanelFile::LetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value, bool&) {
+    if (name == QLatin1String("List") || name == QLatin1String("Height")) {
+        QString text;
+        try {
+            text = CStr(value);
+        } catch (const std::exception&) {
+        }
+        DebugPrint(QStringLiteral("LetProperty ") + (sourceObject ? sourceObject->ClassName() : QString()) +
+                   QStringLiteral(".") + name + QStringLiteral(" = ") + text.left(200));
+    }
+}
+
+void clsPanelFile::LetPropertyValue(const ObjectRef&, const QString&, QVariant&, bool&) {}
+
+// ----------------------------------------------------------------- writing
+
+void clsPanelFile::PrepareWrite(PanelEncoding encoding) {
+    m_cSerializer.SetUnicode(encoding == PanelEncoding::Utf16);
+    m_cSerializer.SetUTF8(encoding == PanelEncoding::Utf8);
+    // Live-control references belong to the window, never to the file.
+    const QString list = m_cSerializer.IgnoreList();
+    if (!list.contains(kPanelIgnoreNames)) {
+        QString joined = list;
+        if (!joined.isEmpty() && !joined.endsWith(QLatin1Char(';'))) joined += QLatin1Char(';');
+        m_cSerializer.SetIgnoreList(joined + kPanelIgnoreNames);
+    }
+}
+
+bool clsPanelFile::WriteToText(const clsPages& pages, QString& text, PanelEncoding encoding) {
+    PrepareWrite(encoding);
+    return m_cSerializer.Serialize(RefTo(pages), text);
+}
+
+bool clsPanelFile::Write(const QString& path, const clsPages& pages, PanelEncoding encoding, QString* error) {
+    PrepareWrite(encoding);
+    if (!m_cSerializer.SerializeFile(RefTo(pages), path)) {
+        SetError(error, QStringLiteral("cannot write %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- reading
+
+bool clsPanelFile::ReadFromText(const QString& text, clsPages& target, QString* error) {
+    const QString root = RootElementName(text);
+    if (root != QLatin1String("clsPages")) {
+        SetError(error, DescribeDocumentFault(text));
+        return false;
+    }
+    if (!m_cSerializer.Deserialize(RefTo(target), text)) {
+        SetError(error, DescribeDocumentFault(text));
+        return false;
+    }
+    return true;
+}
+
+bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+        return false;
+    }
+    if (f.size() > kMaxPanelFileBytes) {
+        SetError(error, QStringLiteral("%1 is too large for a panel file").arg(path));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    const bool bReadOk = f.error() == QFileDevice::NoError;
+    f.close();
+    if (!bReadOk) {
+        SetError(error, QStringLiteral("cannot read %1").arg(path));
+        return false;
+    }
+    QString text;
+    if (!DecodePanelBytes(path, bytes, text)) {
+        SetError(error, QStringLiteral("cannot decode %1").arg(path));
+        return false;
+    }
+    return ReadFromText(text, target, error);
+}
+
+bool ReadPanelFile(const QString& path, clsPages& target, QString* error) {
+    clsPanelFile file;
+    return file.Read(path, target, error);
+}
+
+bool WritePanelFile(const QString& path, const clsPages& pages, PanelEncoding encoding, QString* error) {
+    clsPanelFile file;
+    return file.Write(path, pages, encoding, error);
+}
+
+} // namespace qv
