@@ -1,12 +1,9 @@
 #include "model/modNotation.h"
 #include "platform/modVariant.h"
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
-#if __has_include("platform/modLocale.h")
 #include "platform/modLocale.h"
-#endif
 
 namespace qv {
 
@@ -190,11 +187,9 @@ bool TryVariantToAbsLong(const QVariant& v, qint32& out) {
 
 namespace {
 bool SystemIsJapanese() {
-#if __has_include("platform/modLocale.h")
+    // The default font follows the language of the user interface, the one the
+    // string tables are chosen by.
     return IsJapaneseUi();
-#else
-    return QLocale::system().language() == QLocale::Japanese;
-#endif
 }
 } // namespace
 

@@ -4,10 +4,7 @@
 #include "platform/modVariant.h"
 #include <QtTest>
 
-#if __has_include("platform/modLocale.h")
 #include "platform/modLocale.h"
-#define QV_TEST_HAS_LOCALE 1
-#endif
 
 using namespace qv;
 
@@ -269,15 +266,11 @@ private slots:
     }
 
     void defaultFontFollowsLanguage() {
-#ifdef QV_TEST_HAS_LOCALE
         SetUiLanguage(QStringLiteral("en"));
         QCOMPARE(DefaultFontText(), QStringLiteral("Arial,9,False,False,False,False"));
         SetUiLanguage(QStringLiteral("ja"));
         QCOMPARE(DefaultFontText(), QString::fromUtf8("ＭＳ Ｐゴシック,9,False,False,False,False"));
         SetUiLanguage(QString());
-#else
-        QCOMPARE(DefaultFontText(), QStringLiteral("Arial,9,False,False,False,False"));
-#endif
         FontParts p;
         QVERIFY(TryParseFontText(DefaultFontText(), p));
     }
