@@ -58,7 +58,7 @@ QString LStr(const QVariant& id);
 // LStr(id) with %1% replaced by values[0], %2% by values[1], ...
 QString LFormat(const QVariant& id, const QVariantList& values);
 
-namespace detail {
+namespace localedetail {
 template <typename T>
 QVariant ToVariant(const T& value) {
     if constexpr (std::is_constructible_v<QVariant, const T&>)
@@ -66,13 +66,13 @@ QVariant ToVariant(const T& value) {
     else
         return QVariant::fromValue(value);
 }
-} // namespace detail
+} // namespace localedetail
 
 // LFormat(106, 3), LFormat(107, "%1%"): each further argument is one value.
 template <typename... Args>
     requires(sizeof...(Args) > 0)
 QString LFormat(const QVariant& id, const Args&... values) {
-    return LFormat(id, QVariantList{detail::ToVariant(values)...});
+    return LFormat(id, QVariantList{localedetail::ToVariant(values)...});
 }
 
 // Every %n% of text replaced by value. What a replacement inserts is not searched
