@@ -187,6 +187,7 @@ void ctlChart::paintEvent(QPaintEvent* event) {
 
 void ctlChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
+    if (m_lChartType == 10) ScheduleRebuild(); // pie sizes follow the shape
     PlaceFootnote();
     PlaceValueLabels();
 }
@@ -221,12 +222,12 @@ void ctlChart::Rebuild() {
     QFont labelFont = base;
     labelFont.setPointSize(10);
 
-    auto addLabel = [&](double v, QPointF at, QAbstractSeries* s) {
+    auto addLabel = [&](double v, QPointF at, QAbstractSeries* s, bool centered = false) {
         if (!m_bShowValue) return;
         auto* item = new QGraphicsSimpleTextItem(ValueText(v), c);
         item->setFont(labelFont);
         item->setZValue(10);
-        m_valueLabels.push_back({item, at, s});
+        m_valueLabels.push_back({item, at, s, centered});
     };
 
     const qint32 rows = m_lRowCount, cols = m_lColumnCount;
@@ -242,13 +243,22 @@ void ctlChart::Rebuild() {
                     slice->setLabel(ValueText(Data(r, col)));
                     slice->setLabelFont(labelFont);
                     slice->setLabelVisible(true);
+                    // Side-by-side pies have no room for labels beside them.
+                    if (rows > 1) slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
                 }
             }
+            // Each pie gets an equal share of the width; the size is relative to the
+            // shorter side of the plot area.
+            const double w = qMax(1.0, width() * 0.8), h = qMax(1.0, height() * 0.7);
             pie->setHorizontalPosition((r - 0.5) / rows);
-            pie->setPieSize(qMin(0.85, 0.95 / rows));
+            pie->setPieSize(qBound(0.05, 0.75 * (w / rows) / qMin(w, h), 0.85));
             c->addSeries(pie);
-            if (r > 1)
-                for (QLegendMarker* m : c->legend()->markers(pie)) m->setVisible(false);
+            // The legend names the columns even while the slices show values.
+            const QList<QLegendMarker*> markers = c->legend()->markers(pie);
+            for (int k = 0; k < markers.size(); ++k) {
+                markers[k]->setLabel(m_colLabels.value(k));
+                markers[k]->setVisible(r == 1);
+            }
         }
     } else if (m_lChartType == 11) {
         auto* ax = new QValueAxis;
@@ -268,8 +278,9 @@ void ctlChart::Rebuild() {
             const qint32 cx = cols >= 2 ? 2 * k + 1 : 0, cy = cols >= 2 ? 2 * k + 2 : 1;
             auto* s = new QLineSeries;
             s->setName(m_colLabels.value(cy - 1));
-            s->setColor(SeriesColor(k + 1));
+            s->setPen(QPen(SeriesColor(k + 1), 2));
             s->setPointsVisible(true);
+            s->setMarkerSize(6);
             for (qint32 r = 1; r <= rows; ++r) {
                 const double x = cx ? Data(r, cx) : r, y = Data(r, cy);
                 s->append(x, y);
@@ -335,7 +346,8 @@ void ctlChart::Rebuild() {
                     }
                     ymin = qMin(ymin, top);
                     ymax = qMax(ymax, top);
-                    addLabel(v, QPointF(x, top), bars);
+                    // Stacked segments carry their value inside, free bars above.
+                    addLabel(v, QPointF(x, m_bStacking ? top - v / 2 : top), bars, m_bStacking);
                 }
             }
         }
@@ -392,7 +404,7 @@ void ctlChart::PlaceValueLabels() {
     for (const ValueLabel& l : m_valueLabels) {
         const QPointF p = chart()->mapToPosition(l.point, l.series);
         const QRectF r = l.item->boundingRect();
-        l.item->setPos(p.x() - r.width() / 2, p.y() - r.height() - 2);
+        l.item->setPos(p.x() - r.width() / 2, l.centered ? p.y() - r.height() / 2 : p.y() - r.height() - 2);
     }
 }
 

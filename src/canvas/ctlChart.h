@@ -72,6 +72,7 @@ private:
         QGraphicsSimpleTextItem* item;
         QPointF point;
         QAbstractSeries* series;
+        bool centered; // on the point (stacked segments) rather than above it
     };
     void ScheduleRebuild();
     void Resize(qint32 rows, qint32 cols);
