@@ -47,7 +47,6 @@ constexpr qint32 SCROLLBAR_TWIPS = 285;        // thickness of the page area's s
 constexpr int HANDLE_PIXELS = 8;
 constexpr qint32 COLOR_BTNSHADOW = static_cast<qint32>(0x80000010);
 constexpr qint32 COLOR_INACTIVEBORDER = static_cast<qint32>(0x8000000B);
-constexpr qint32 COLOR_WINDOWTEXT = static_cast<qint32>(0x80000008);
 const char* const SURFACE_NAME = "picCanvas";
 const char* const HANDLE_NAME = "picHandle";
 const char* const HANDLE_INDEX_PROP = "qvHandleIndex";
@@ -143,14 +142,12 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
     handle0->setProperty(HANDLE_INDEX_PROP, 0);
     handle0->setAutoFillBackground(true);
     handle0->hide();
-    m_picHandle.append(handle0);
-    HandlesTypeByLocked(false);
-    m_lHandleColor = COLOR_WINDOWTEXT;
     {
         QPalette hp = handle0->palette();
-        hp.setColor(QPalette::Window, ColorFromNumber(COLOR_WINDOWTEXT, &hp));
+        hp.setColor(QPalette::Window, ColorFromNumber(m_lHandleColor, &hp));
         handle0->setPalette(hp);
     }
+    m_picHandle.append(handle0);
 
     m_cMsgHooker = std::make_unique<clsMessageHook>();
     m_cSubClasser = std::make_unique<clsSubClass>();
@@ -201,10 +198,19 @@ void uctlPage::SetTwipsSize(qint32 lWidth, qint32 lHeight) {
     resize(qMax(0, TwipsToPixelsX(lWidth)), qMax(0, TwipsToPixelsY(lHeight)));
 }
 
+// The exact twips last set stand while the widget still has the pixels they give.
+qint32 uctlPage::TwipsWidth() const {
+    return TwipsToPixelsX(m_lCtlWidth) == width() ? m_lCtlWidth : PixelsToTwipsX(width());
+}
+
+qint32 uctlPage::TwipsHeight() const {
+    return TwipsToPixelsY(m_lCtlHeight) == height() ? m_lCtlHeight : PixelsToTwipsY(height());
+}
+
 void uctlPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (TwipsToPixelsX(m_lCtlWidth) != width()) m_lCtlWidth = PixelsToTwipsX(width());
-    if (TwipsToPixelsY(m_lCtlHeight) != height()) m_lCtlHeight = PixelsToTwipsY(height());
+    m_lCtlWidth = TwipsWidth();
+    m_lCtlHeight = TwipsHeight();
 }
 
 void uctlPage::ApplySurfaceGeometry() {
@@ -224,8 +230,8 @@ void uctlPage::SetCanvasSize(qint32 lWidth, qint32 lHeight) {
 void uctlPage::GetStatePicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, bool& bResultV, bool& bResultH) {
     const qint32 canvasWd = RoundToLong(double(lCanvasWd) * TwipsPerPixelX());
     const qint32 canvasHt = RoundToLong(double(lCanvasHt) * TwipsPerPixelY());
-    qint64 freeWd = qint64(m_lCtlWidth) - canvasWd;
-    qint64 freeHt = qint64(m_lCtlHeight) - canvasHt;
+    qint64 freeWd = qint64(TwipsWidth()) - canvasWd;
+    qint64 freeHt = qint64(TwipsHeight()) - canvasHt;
     if (bResultV) freeWd += SCROLLBAR_TWIPS;
     if (bResultH) freeHt += SCROLLBAR_TWIPS;
     bResultH = freeWd < 0;
@@ -242,8 +248,8 @@ void uctlPage::SetCenterPicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, qint32& lR
     }
     const double canvasWd = RoundHalfEven(double(lCanvasWd) * TwipsPerPixelX());
     const double canvasHt = RoundHalfEven(double(lCanvasHt) * TwipsPerPixelY());
-    const qint32 top = RoundToLong(m_lCtlHeight / 2.0) - RoundToLong(canvasHt / 2.0);
-    const qint32 left = RoundToLong(m_lCtlWidth / 2.0) - RoundToLong(canvasWd / 2.0);
+    const qint32 top = RoundToLong(TwipsHeight() / 2.0) - RoundToLong(canvasHt / 2.0);
+    const qint32 left = RoundToLong(TwipsWidth() / 2.0) - RoundToLong(canvasWd / 2.0);
     m_lSurfTop = top;
     m_lSurfLeft = left;
     ApplySurfaceGeometry();

@@ -149,14 +149,23 @@ public:
     // The canvas control's size in twips: set exactly here, or taken from the
     // widget's pixels when it was resized directly.
     void SetTwipsSize(qint32 lWidth, qint32 lHeight);
-    qint32 TwipsWidth() const { return m_lCtlWidth; }
-    qint32 TwipsHeight() const { return m_lCtlHeight; }
+    qint32 TwipsWidth() const;
+    qint32 TwipsHeight() const;
     // Surface placement in twips.
     qint32 SurfaceLeft() const { return m_lSurfLeft; }
     qint32 SurfaceTop() const { return m_lSurfTop; }
     qint32 SurfaceWidth() const { return m_lSurfWidth; }
     qint32 SurfaceHeight() const { return m_lSurfHeight; }
 
+    // Events. The first argument of a control's event is the live control itself.
+    // KeyCode: virtual-key number (modKeyCodes.h); KeyAscii: the typed character;
+    // Shift: 1 Shift, 2 Ctrl, 4 Alt; Button: 1 left, 2 right, 4 middle; X, Y: twips
+    // in the control. The image events pass on the drawn image's own values as
+    // Variants (qint16, qint16, float, float).
+    // KeyDown/KeyPress come for keys on the canvas in both modes and, in run mode,
+    // for keys typed into a live control before that control's own key event. The
+    // events of the live controls come in run mode only, and only for what the
+    // user did: values set by code raise no Change or Click.
 signals:
     void KeyDown(qint16 KeyCode, qint16 Shift);
     void KeyPress(qint16 KeyAscii);

@@ -7,9 +7,11 @@
 #include "canvas/uctlImage.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
 #include "model/modModels.h"
 #include "platform/clsError.h"
 #include "platform/modColor.h"
+#include "platform/modReflection.h"
 #include "platform/modUnits.h"
 #include "platform/modWindows.h"
 #include <QAbstractButton>
@@ -58,7 +60,10 @@ protected:
 struct Canvas {
     FakeShell shell;
     uctlPage page;
+    PageRef model = std::make_shared<clsPage>();
     explicit Canvas(bool design) {
+        page.m_objPage = model;
+        model->m_objuctlPage = &page;
         page.SetShellServices(&shell);
         page.m_bMode = design;
         page.SetTwipsSize(12000, 9000);
@@ -76,6 +81,14 @@ struct Canvas {
             lc->SetProp("Height", height);
         }
         return w;
+    }
+    // A model of a kind attached through the page, as the designer does it.
+    CtrlRef Attach(qint32 kind, const QString& group = {}) {
+        CtrlRef m = CreateModelOfKind(kind);
+        if (!m) return {};
+        if (!group.isEmpty()) LetPropertyByName(m.get(), "Group", group);
+        model->AddControl(m, kind, &page);
+        return m;
     }
     // Run behaviour as the main window sets it up.
     void EnterRun() {
@@ -97,6 +110,7 @@ class tst_page_canvas : public QObject {
     Q_OBJECT
 private slots:
     void indexesAreLowestFreeAndReused();
+    void pageKeysAndCanvasIndexesDiffer();
     void loadRefusesBadKindsAndTakenIndexes();
     void kindOfEveryLiveControl_data();
     void kindOfEveryLiveControl();
@@ -105,6 +119,7 @@ private slots:
     void controlsListSurfaceHandlesTemplatesAndLive();
     void scrollBarsNeeded_data();
     void scrollBarsNeeded();
+    void twipsSizeFollowsPixelResize();
     void centring_data();
     void centring();
     void scrolling_data();
@@ -124,6 +139,10 @@ private slots:
     void imageAreaFromVariables();
     void imageAreaNeedsImageModel();
     void unloadedControlLeavesCanvas();
+    void exclusiveGroups_data();
+    void exclusiveGroups();
+    void exclusiveGroupsNeedModels();
+    void runOptionClickChoosesInGroup();
 };
 
 void tst_page_canvas::indexesAreLowestFreeAndReused() {
@@ -144,6 +163,23 @@ void tst_page_canvas::indexesAreLowestFreeAndReused() {
     QCOMPARE(c.page.GetCtrlEmptyNo(KIND_LABEL), 4);
     // Each kind counts on its own.
     QCOMPARE(c.page.GetCtrlEmptyNo(KIND_BUTTON), 1);
+}
+
+void tst_page_canvas::pageKeysAndCanvasIndexesDiffer() {
+    Canvas c(true);
+    QList<CtrlRef> labels;
+    for (int i = 0; i < 3; ++i) labels << c.Attach(KIND_LABEL);
+    QVERIFY(labels[2] && labels[2]->m_objCtrl);
+    QCOMPARE(AsLiveControl(labels[2]->m_objCtrl)->Index(), 3);
+    QCOMPARE(labels[2]->m_strKey, QStringLiteral("Label_3"));
+    QCOMPARE(c.model->GetCurrentCtrlCls(labels[1]->m_objCtrl), labels[1]);
+
+    QVERIFY(c.model->RemoveControl(labels[1]->m_objCtrl));
+    CtrlRef next = c.Attach(KIND_LABEL);
+    QCOMPARE(AsLiveControl(next->m_objCtrl)->Index(), 2);
+    QCOMPARE(next->m_strKey, QStringLiteral("Label_4"));
+    QCOMPARE(c.page.GetCurrentControl(), next->m_objCtrl.data());
+    QCOMPARE(c.model->GetCurrentCtrlCls(next->m_objCtrl), next);
 }
 
 void tst_page_canvas::loadRefusesBadKindsAndTakenIndexes() {
@@ -264,6 +300,20 @@ void tst_page_canvas::scrollBarsNeeded() {
     page.GetStatePicCanvas(canvasWd, canvasHt, v, h);
     QCOMPARE(v, vNeeded);
     QCOMPARE(h, hNeeded);
+}
+
+void tst_page_canvas::twipsSizeFollowsPixelResize() {
+    uctlPage page;
+    page.SetTwipsSize(12100, 9100);
+    QCOMPARE(page.TwipsWidth(), 12100);
+    QCOMPARE(page.TwipsHeight(), 9100);
+    page.resize(100, 50);
+    QCOMPARE(page.TwipsWidth(), PixelsToTwipsX(100));
+    QCOMPARE(page.TwipsHeight(), PixelsToTwipsY(50));
+    bool v = false, h = false;
+    page.GetStatePicCanvas(101, 50, v, h);
+    QVERIFY(h);
+    QVERIFY(!v);
 }
 
 void tst_page_canvas::centring_data() {
@@ -747,6 +797,103 @@ void tst_page_canvas::unloadedControlLeavesCanvas() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!IsWindow(h));
     c.page.ReleaseSubClass();
+}
+
+void tst_page_canvas::exclusiveGroups_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QList<int>>("before"); // values, the clicked one (0) included
+    QTest::addColumn<QList<int>>("after");
+    QTest::addColumn<QList<bool>>("modified");
+    const int T = KIND_TOGGLE, O = KIND_OPTION;
+    QTest::newRow("toggles A and a") << T << QStringList{"A", "a"} << QList<int>{1, 1} << QList<int>{1, 0}
+                                     << QList<bool>{true, true};
+    QTest::newRow("toggles without groups stay independent")
+        << T << QStringList{"", ""} << QList<int>{1, 1} << QList<int>{1, 1} << QList<bool>{false, false};
+    QTest::newRow("toggles of other groups") << T << QStringList{"A", "B", "a"} << QList<int>{1, 1, 1}
+                                             << QList<int>{1, 1, 0} << QList<bool>{true, false, true};
+    QTest::newRow("grouped toggle beside an ungrouped one")
+        << T << QStringList{"A", ""} << QList<int>{1, 1} << QList<int>{1, 1} << QList<bool>{true, false};
+    QTest::newRow("released toggle clears nothing")
+        << T << QStringList{"A", "A"} << QList<int>{0, 1} << QList<int>{0, 1} << QList<bool>{false, false};
+    QTest::newRow("options without groups are one group")
+        << O << QStringList{"", ""} << QList<int>{0, 1} << QList<int>{1, 0} << QList<bool>{true, true};
+    QTest::newRow("options G and g, not the empty one")
+        << O << QStringList{"G", "g", ""} << QList<int>{0, 1, 1} << QList<int>{1, 0, 1}
+        << QList<bool>{true, true, false};
+    QTest::newRow("options of other groups") << O << QStringList{"A", "B"} << QList<int>{0, 1} << QList<int>{1, 1}
+                                             << QList<bool>{true, false};
+}
+
+void tst_page_canvas::exclusiveGroups() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, groups);
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    QFETCH(QList<bool>, modified);
+    Canvas c(false);
+    QList<CtrlRef> models;
+    for (const QString& g : groups) {
+        models << c.Attach(kind, g);
+        if (!models.last() || !models.last()->m_objCtrl) QSKIP("kind not built");
+    }
+    auto live = [&](int i) { return AsLiveControl(models[i]->m_objCtrl); };
+    auto value = [&](int i) { return qRound(CDbl(live(i)->GetProp("Value"))); };
+    for (int i = 0; i < models.size(); ++i) {
+        live(i)->SetProp("Value", kind == KIND_OPTION ? QVariant(QString::number(before[i])) : QVariant(before[i]));
+        models[i]->ICtrl_LetModifyData(false);
+    }
+    c.page.ClearOptionGroup(models[0]->m_objCtrl);
+    for (int i = 0; i < models.size(); ++i) {
+        QCOMPARE(value(i), after[i]);
+        QCOMPARE(models[i]->ICtrl_ModifyData(), modified[i]);
+    }
+}
+
+void tst_page_canvas::exclusiveGroupsNeedModels() {
+    Canvas c(false);
+    CtrlRef o1 = c.Attach(KIND_OPTION);
+    CtrlRef check = c.Attach(KIND_CHECK);
+    if (!o1 || !o1->m_objCtrl || !check || !check->m_objCtrl) QSKIP("kinds not built");
+    // An option button with no model takes no part, and cannot be chosen that way.
+    QWidget* stray = c.page.LoadControl(KIND_OPTION, c.page.GetCtrlEmptyNo(KIND_OPTION));
+    AsLiveControl(o1->m_objCtrl)->SetProp("Value", "1");
+    c.page.ClearOptionGroup(stray);
+    QCOMPARE(AsLiveControl(stray)->GetProp("Value").toString(), QString());
+    QCOMPARE(AsLiveControl(o1->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("1"));
+    // A check box is no member of any group.
+    AsLiveControl(check->m_objCtrl)->SetProp("Value", 1);
+    c.page.ClearOptionGroup(check->m_objCtrl);
+    QCOMPARE(AsLiveControl(check->m_objCtrl)->GetProp("Value").toInt(), 1);
+    QCOMPARE(AsLiveControl(o1->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("1"));
+    QVERIFY(!o1->ICtrl_ModifyData());
+    // A control of another canvas is not this canvas's.
+    Canvas other(false);
+    CtrlRef foreign = other.Attach(KIND_OPTION);
+    c.page.ClearOptionGroup(foreign->m_objCtrl);
+    QCOMPARE(AsLiveControl(o1->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("1"));
+    c.page.ClearOptionGroup(nullptr);
+}
+
+void tst_page_canvas::runOptionClickChoosesInGroup() {
+    Canvas c(true);
+    QVERIFY(c.Exposed());
+    CtrlRef o1 = c.Attach(KIND_OPTION);
+    CtrlRef o2 = c.Attach(KIND_OPTION);
+    if (!o1 || !o1->m_objCtrl) QSKIP("option button not built");
+    AsLiveControl(o1->m_objCtrl)->SetProp("Top", 300);
+    AsLiveControl(o2->m_objCtrl)->SetProp("Top", 900);
+    AsLiveControl(o2->m_objCtrl)->SetProp("Value", "1");
+    // In design mode a click only selects.
+    QTest::mouseClick(o1->m_objCtrl, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(c.page.GetCurrentControl(), o1->m_objCtrl.data());
+    QCOMPARE(AsLiveControl(o2->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("1"));
+    c.EnterRun();
+    QTest::mouseClick(o1->m_objCtrl, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(AsLiveControl(o1->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("1"));
+    QCOMPARE(AsLiveControl(o2->m_objCtrl)->GetProp("Value").toString(), QStringLiteral("0"));
+    QVERIFY(o1->ICtrl_ModifyData());
+    QVERIFY(o2->ICtrl_ModifyData());
 }
 
 QTEST_MAIN(tst_page_canvas)
