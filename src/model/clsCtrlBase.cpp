@@ -183,6 +183,7 @@ bool clsCtrlBase::SetFontToCtrl(QWidget* objCtrl, const QString& strFont) {
 }
 
 QString clsCtrlBase::Font() const {
+    if (!Live() && clsStoredReadScope::Active()) return m_strFont;
     ILiveControl* lc = RequireLive();
     return FontTextFromParts(CStr(lc->GetProp(QStringLiteral("FontName"))),
                              CDbl(lc->GetProp(QStringLiteral("FontSize"))),
@@ -200,7 +201,16 @@ ILiveControl* clsCtrlBase::RequireLive() const {
     return lc;
 }
 
+namespace {
+thread_local int t_lStoredReadScopes = 0;
+}
+
+clsStoredReadScope::clsStoredReadScope() { ++t_lStoredReadScopes; }
+clsStoredReadScope::~clsStoredReadScope() { --t_lStoredReadScopes; }
+bool clsStoredReadScope::Active() { return t_lStoredReadScopes > 0; }
+
 qint32 clsCtrlBase::LiveGeometry(const char* liveName, qint32& field) {
+    if (!Live() && clsStoredReadScope::Active()) return field;
     field = CLng(RequireLive()->GetProp(QString::fromLatin1(liveName)));
     return field;
 }

@@ -115,7 +115,8 @@ public:
     bool AutoUpdate() const { return m_bAutoUpdate; }
     void SetAutoUpdate(bool v) { m_bAutoUpdate = v; }
     // Geometry reads the live control (and keeps the value in the field); without
-    // one they throw clsError 91. Writes store and, when attached, move the control.
+    // one they throw clsError 91, unless a clsStoredReadScope is open (then the
+    // stored field). Writes store and, when attached, move the control.
     qint32 Height();
     qint32 Width();
     qint32 Top();
@@ -124,7 +125,8 @@ public:
     void SetWidth(qint32 v);
     void SetTop(qint32 v);
     void SetLeft(qint32 v);
-    // Font read back from the live control (clsError 91 without one).
+    // Font read back from the live control (clsError 91 without one; the stored
+    // font text while a clsStoredReadScope is open).
     QString Font() const;
     void SetFont(const QString& v) { SetFontToCtrl(m_objCtrl.data(), v); }
     // The stored font text.
@@ -207,6 +209,19 @@ private:
     };
     std::vector<TimeStampEntry> m_aryTimeStamp;
     int m_lTimeStampPos = 0;
+};
+
+// While one is open on the current thread, geometry and font reads of models
+// without a live control answer with the stored values instead of failing. The
+// panel file writer opens one, so a panel written without a display (the command
+// line tool, a page never shown) keeps its sizes, positions and fonts.
+class clsStoredReadScope {
+public:
+    clsStoredReadScope();
+    ~clsStoredReadScope();
+    clsStoredReadScope(const clsStoredReadScope&) = delete;
+    clsStoredReadScope& operator=(const clsStoredReadScope&) = delete;
+    static bool Active();
 };
 
 // ---- registration helpers: the common members in file order ----

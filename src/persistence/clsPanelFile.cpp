@@ -1,4 +1,5 @@
 #include "persistence/clsPanelFile.h"
+#include "model/clsCtrlBase.h"
 #include "model/clsPages.h"
 #include "model/modModels.h"
 #include "model/modNotation.h"
@@ -214,11 +215,13 @@ void clsPanelFile::PrepareWrite(PanelEncoding encoding) {
 
 bool clsPanelFile::WriteToText(const clsPages& pages, QString& text, PanelEncoding encoding) {
     PrepareWrite(encoding);
+    const clsStoredReadScope stored;
     return m_cSerializer.Serialize(RefTo(pages), text);
 }
 
 bool clsPanelFile::Write(const QString& path, const clsPages& pages, PanelEncoding encoding, QString* error) {
     PrepareWrite(encoding);
+    const clsStoredReadScope stored;
     if (!m_cSerializer.SerializeFile(RefTo(pages), path)) {
         SetError(error, QStringLiteral("cannot write %1").arg(path));
         return false;
