@@ -164,13 +164,14 @@ double CDbl(const QVariant& v) {
 
 qint32 CLng(const QVariant& v) {
     const double d = RoundHalfEven(CDbl(v));
-    if (d < -2147483648.0 || d > 2147483647.0) throw clsError::Overflow();
+    // NaN compares false with every bound, so test for it before the range.
+    if (!std::isfinite(d) || d < -2147483648.0 || d > 2147483647.0) throw clsError::Overflow();
     return static_cast<qint32>(d);
 }
 
 qint16 CInt(const QVariant& v) {
     const double d = RoundHalfEven(CDbl(v));
-    if (d < -32768.0 || d > 32767.0) throw clsError::Overflow();
+    if (!std::isfinite(d) || d < -32768.0 || d > 32767.0) throw clsError::Overflow();
     return static_cast<qint16>(d);
 }
 

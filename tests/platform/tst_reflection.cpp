@@ -3,6 +3,7 @@
 #include "platform/clsCollection.h"
 #include "platform/modReflection.h"
 #include <QtTest>
+#include <cmath>
 
 using namespace qv;
 
@@ -55,6 +56,8 @@ private slots:
         QTest::newRow("hex to Long") << "m_lCount" << QVariant("&H8000000F") << QVariant(-2147483633) << false;
         QTest::newRow("bad text to Long") << "m_lCount" << QVariant("abc") << QVariant(0) << true;
         QTest::newRow("overflow") << "m_lCount" << QVariant(3e9) << QVariant(0) << true;
+        QTest::newRow("NaN to Long") << "m_lCount" << QVariant(std::nan("")) << QVariant(0) << true;
+        QTest::newRow("infinity to Long") << "m_lCount" << QVariant(HUGE_VAL) << QVariant(0) << true;
         QTest::newRow("True text") << "m_bFlag" << QVariant("True") << QVariant(true) << false;
         QTest::newRow("false caseless") << "m_bFlag" << QVariant("false") << QVariant(false) << false;
         QTest::newRow("number to String") << "m_strName" << QVariant(123.0) << QVariant("123") << false;
