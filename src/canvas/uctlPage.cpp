@@ -15,14 +15,13 @@
 #include "platform/clsMessageHook.h"
 #include "platform/clsSubClass.h"
 #include "platform/modColor.h"
-#include "platform/modDebug.h"
+#include "platform/modLocale.h"
 #include "platform/modReflection.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
 #include "platform/modWindows.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,10 +35,6 @@
 #endif
 
 namespace qv {
-
-// From platform/modLocale.h, whose header cannot share a unit with the property
-// registry's header at the moment (both define detail::ToVariant).
-QString LFormat(const QVariant& id, const QVariantList& values);
 
 namespace {
 
