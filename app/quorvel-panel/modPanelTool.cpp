@@ -1,0 +1,176 @@
+#include "modPanelTool.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "model/modNotation.h"
+#include "platform/clsMessageService.h"
+#include "platform/modReflection.h"
+#include "platform/modVariant.h"
+#include <QMap>
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+// The text of a scalar property, read the way the run cycle reads it; False for a
+// read that fails and for arrays, objects, Null and records.
+bool ReadScalarText(clsObject& obj, const clsMemberInfo& m, QString& text) {
+    QVariant v;
+    try {
+        QVariantList args;
+        v = m.fnInvoke(obj, args);
+    } catch (const std::exception&) {
+        return false;
+    }
+    switch (VarTypeOf(v)) {
+    case VarType::Array:
+    case VarType::Object:
+    case VarType::Null:
+    case VarType::Variant: return false;
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<ObjectRef>()) return false;
+    try {
+        text = CStr(v);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Calls fn(member, text) for each scalar no-argument getter of obj, in order.
+void ForEachScalar(clsObject& obj, const std::function<void(const clsMemberInfo&, const QString&)>& fn) {
+    for (const clsMemberInfo& m : obj.TypeInfo().Members()) {
+        if (m.eKind != MemberKind::PropertyGet || m.lArgCount != 0) continue;
+        if (m.eType == VarType::Object) continue;
+        QString text;
+        if (ReadScalarText(obj, m, text)) fn(m, text);
+    }
+}
+
+void AddBindingsOf(clsObject& obj, qint32 lPage, const QString& pageName, const QString& control,
+                   QList<PanelBinding>& out) {
+    ForEachScalar(obj, [&](const clsMemberInfo& m, const QString& text) {
+        QString value;
+        qint32 dir = -1, number = 0;
+        if (!ParseVarsProperty(text, value, dir, number)) return;
+        // The character as written: the first one after the first separator.
+        const qsizetype at = text.indexOf(VarsSeparator());
+        PanelBinding b;
+        b.lPage = lPage;
+        b.strPageName = pageName;
+        b.strControl = control;
+        b.strProperty = m.strName;
+        b.strDirection = text.mid(at + 2, 1);
+        b.lVariable = number;
+        b.strValue = value;
+        out.append(b);
+    });
+}
+
+template <class Fn> void ForEachModel(clsPage& page, Fn fn) {
+    for (qint32 kind = 0; kind < 17; ++kind) {
+        const CollectionRef col = page.GetControlCollectionByType(kind);
+        if (!col) continue;
+        for (int i = 1; i <= col->Count(); ++i) {
+            auto model = col->ObjectAt<clsCtrlBase>(i);
+            if (model) fn(kind, *model);
+        }
+    }
+}
+
+} // namespace
+
+QList<PanelBinding> CollectBindings(clsPages& pages) {
+    const clsStoredReadScope stored;
+    QList<PanelBinding> out;
+    for (qint32 p = 1; p <= pages.Count(); ++p) {
+        const PageRef page = pages.Item(p);
+        if (!page) continue;
+        const QString pageName = page->Name();
+        ForEachModel(*page, [&](qint32, clsCtrlBase& model) {
+            AddBindingsOf(model, p, pageName, model.m_strKey, out);
+        });
+        AddBindingsOf(*page, p, pageName, QString(), out);
+    }
+    return out;
+}
+
+QList<PanelRefusal> CheckPanelValues(clsPages& pages) {
+    const clsStoredReadScope stored;
+    clsMessageService& service = clsMessageService::Instance();
+    QString lastPrompt;
+    service.SetMessageAnswerer([&lastPrompt](const MessageRequest& r) {
+        lastPrompt = r.strPrompt;
+        return int(MsgBox::OK);
+    });
+    QList<PanelRefusal> out;
+    auto check = [&](auto& target, qint32 p, const QString& control, const QString& name, const QString& text) {
+        lastPrompt.clear();
+        bool ok = true;
+        try {
+            ok = target.CheckPropertyValue(name, QVariant(text));
+        } catch (const std::exception& e) {
+            ok = false;
+            lastPrompt = QString::fromUtf8(e.what());
+        }
+        if (ok) return;
+        PanelRefusal r;
+        r.lPage = p;
+        r.strControl = control;
+        r.strProperty = name;
+        r.strMessage = lastPrompt.isEmpty() ? QStringLiteral("refused") : lastPrompt;
+        out.append(r);
+    };
+    for (qint32 p = 1; p <= pages.Count(); ++p) {
+        const PageRef page = pages.Item(p);
+        if (!page) continue;
+        ForEachModel(*page, [&](qint32 kind, clsCtrlBase& model) {
+            const CtrlRef fresh = CreateModelOfKind(kind);
+            for (const QString& name : model.PropertyNames()) {
+                if ((kind == 11 || kind == 14) && name == QLatin1String("Height")) continue;
+                QVariant v;
+                if (!GetPropertyByName(&model, name, v)) continue;
+                QString text;
+                try {
+                    text = CStr(v);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                QVariant d;
+                if (fresh && GetPropertyByName(fresh.get(), name, d)) {
+                    try {
+                        if (CStr(d) == text) continue;
+                    } catch (const std::exception&) {
+                    }
+                }
+                check(model, p, model.m_strKey, name, text);
+            }
+        });
+        check(*page, p, QString(), QStringLiteral("Name"), page->Name());
+        check(*page, p, QString(), QStringLiteral("BackColor"), page->BackColor());
+        check(*page, p, QString(), QStringLiteral("Locked"), SwitchText(page->Locked()));
+    }
+    service.SetMessageAnswerer({});
+    return out;
+}
+
+QStringList SharedOutputWarnings(const QList<PanelBinding>& bindings) {
+    QMap<qint32, QStringList> writers;
+    for (const PanelBinding& b : bindings) {
+        if (b.strDirection != QLatin1String("-") && b.strDirection != QLatin1String("*")) continue;
+        writers[b.lVariable].append(QStringLiteral("page %1 %2 %3")
+                                        .arg(b.lPage)
+                                        .arg(b.strControl.isEmpty() ? QStringLiteral("(page)") : b.strControl,
+                                             b.strProperty));
+    }
+    QStringList out;
+    for (auto it = writers.cbegin(); it != writers.cend(); ++it) {
+        if (it.value().size() < 2) continue;
+        out.append(QStringLiteral("variable %1 is written by %2").arg(it.key()).arg(it.value().join(QStringLiteral(", "))));
+    }
+    return out;
+}
+
+} // namespace qv
