@@ -17,6 +17,15 @@ public:
     // The class's member table: the single source of its member order.
     virtual const clsTypeInfo& TypeInfo() const = 0;
     QString ClassName() const;
+
+    // Grows with every property write through the registry (LetPropertyByName), so
+    // that whoever caches what an object's properties hold (the run cycle keeps the
+    // bound properties of each control model) can tell that the cache is stale.
+    quint32 PropertyRevision() const { return m_lPropertyRevision; }
+    void NotePropertyWrite() { ++m_lPropertyRevision; }
+
+private:
+    quint32 m_lPropertyRevision = 0;
 };
 
 using ObjectRef = std::shared_ptr<clsObject>;

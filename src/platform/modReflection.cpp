@@ -41,6 +41,8 @@ void LetPropertyByName(clsObject* obj, const QString& name, const QVariant& valu
     if (!obj) throw clsError::NoObject();
     const clsMemberInfo* m = obj->TypeInfo().FindPutter(name);
     if (!m) throw clsError::NoSuchMember(name);
+    // Before the call: a setter that stores and then fails has still changed the object.
+    obj->NotePropertyWrite();
     QVariantList args{value};
     m->fnInvoke(*obj, args);
 }

@@ -1,0 +1,573 @@
+#include "runtime/clsRunCycle.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlText.h"
+#include "model/modNotation.h"
+#include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
+#include "platform/modLocale.h"
+#include "platform/modReflection.h"
+
+namespace qv {
+
+namespace {
+
+// What GetVarsProperty is handed: a kind that does not handle the name leaves it
+// as it is, and then there is nothing to write.
+struct NotGiven {};
+
+// A store that cannot be reached (or no store at all).
+class clsStoreFailure : public clsError {
+public:
+    explicit clsStoreFailure(const clsError& e) : clsError(e) {}
+};
+
+// A False answer of a model's operation, reported with the error number 0.
+struct FalseResult {};
+
+const QString& AreaStartName() {
+    static const QString s = QStringLiteral("AreaBoxStart");
+    return s;
+}
+const QString& AreaEndName() {
+    static const QString s = QStringLiteral("AreaBoxEnd");
+    return s;
+}
+
+bool IsExcluded(const QString& name) {
+    return name.startsWith(QLatin1String("ICtrl_")) || name.startsWith(QLatin1String("m_"));
+}
+
+// Empty, numbers, Booleans, dates and texts; not arrays (bytes included), objects,
+// Null or any other record.
+bool IsScalar(const QVariant& v) {
+    switch (VarTypeOf(v)) {
+    case VarType::Empty:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Date:
+    case VarType::String:
+    case VarType::Boolean:
+    case VarType::Byte:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Variant inequality as the stamp comparison needs it: Null never differs, Empty
+// counts as 0 against numbers and dates.
+bool VariantDiffers(const QVariant& a, const QVariant& b) {
+    if (IsNullVariant(a) || IsNullVariant(b)) return false;
+    try {
+        return CDbl(a) != CDbl(b);
+    } catch (const clsError&) {
+        try {
+            return CStr(a) != CStr(b);
+        } catch (const clsError&) {
+            return true;
+        }
+    }
+}
+
+// Reads a no-argument getter; False when it fails or yields an object.
+bool ReadGetter(const clsMemberInfo& mi, clsObject& obj, QVariant& out) {
+    try {
+        QVariantList args;
+        out = mi.fnInvoke(obj, args);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !IsObjectVariant(out);
+}
+
+QString ReportText(qint32 number, const QString& description) {
+    return QStringLiteral("0x") + QString::number(static_cast<quint32>(number), 16).toUpper() + QLatin1Char(':') +
+           description;
+}
+
+QVariantList ArrayElements(const QVariant& v) {
+    if (v.typeId() == QMetaType::QStringList) {
+        QVariantList out;
+        for (const QString& s : v.toStringList()) out << s;
+        return out;
+    }
+    if (v.typeId() == QMetaType::QVariantList) return v.toList();
+    throw clsError::TypeMismatch(); // an element of something that is no array
+}
+
+} // namespace
+
+} // namespace qv
+
+Q_DECLARE_METATYPE(qv::NotGiven)
+
+namespace qv {
+
+struct clsRunCycle::BoundProp {
+    QString strName;
+    qint32 lDirection = VARS_DIR_NONE;
+    qint32 lNumber = 0;
+    qint32 lArea = 0; // 1 AreaBoxStart, 2 AreaBoxEnd
+    // The stamps as last compared with the model's entry, and whether they differed
+    // from it afterwards (only when the model keeps no entry under this name). While
+    // the stamps stay the same, the comparison gives the same answer.
+    bool bSeen = false;
+    bool bDiffersAtSeen = false;
+    VarStamp lastRaw;
+};
+
+struct clsRunCycle::ModelCache {
+    std::weak_ptr<clsObject> wpObject;
+    const clsObject* pObject = nullptr;
+    clsCtrlBase* pModel = nullptr;
+    quint32 lRevision = 0;
+    bool bBuilt = false;
+    // The last report shown for this model, until the model runs clean again.
+    bool bReported = false;
+    QString strReported;
+    std::vector<BoundProp> vProps; // in member order; bindings without direction left out
+};
+
+struct clsRunCycle::PageCache {
+    std::weak_ptr<clsPage> wpPage;
+    std::vector<ModelCache*> vModels; // in visiting order
+};
+
+const std::array<qint32, 17>& clsRunCycle::KindOrder() {
+    static const std::array<qint32, 17> order{0, 1, 8, 2, 3, 7, 6, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16};
+    return order;
+}
+
+clsRunCycle::clsRunCycle(IRunHost* pHost, VarVariableRef objVars) : m_pHost(pHost) {
+    SetVars(std::move(objVars));
+}
+
+clsRunCycle::~clsRunCycle() = default;
+
+void clsRunCycle::SetVars(VarVariableRef objVars) {
+    m_objVars = std::move(objVars);
+    m_pStore = m_objVars ? m_objVars->Store().get() : nullptr;
+    InvalidateAll();
+}
+
+void clsRunCycle::InvalidateModel(const clsObject* model) {
+    auto it = m_hashModels.find(model);
+    if (it != m_hashModels.end()) it->second->bBuilt = false;
+}
+
+void clsRunCycle::InvalidateAll() {
+    m_hashPages.clear();
+    m_hashModels.clear();
+}
+
+clsRunCycle::ModelCache* clsRunCycle::CacheOf(const ObjectRef& model) {
+    auto* ctrl = dynamic_cast<clsCtrlBase*>(model.get());
+    if (!ctrl) return nullptr;
+    std::unique_ptr<ModelCache>& slot = m_hashModels[model.get()];
+    if (!slot) slot = std::make_unique<ModelCache>();
+    if (slot->pModel != ctrl || slot->wpObject.expired()) {
+        // New, or another model now lives where a dropped one was.
+        *slot = ModelCache{};
+        slot->wpObject = model;
+        slot->pObject = model.get();
+        slot->pModel = ctrl;
+    }
+    return slot.get();
+}
+
+// ------------------------------------------------------------------ store access
+
+bool clsRunCycle::RefreshStore() {
+    try {
+        if (!m_objVars) throw clsError::NoObject();
+        m_objVars->Refresh();
+        return true;
+    } catch (const clsError& e) {
+        Report(nullptr, e.Number(), e.Description(), true);
+        return false;
+    } catch (const std::exception& e) {
+        Report(nullptr, 0, QString::fromUtf8(e.what()), true);
+        return false;
+    }
+}
+
+namespace {
+template <class F> auto StoreCall(const VarVariableRef& vars, F&& fn) {
+    if (!vars) throw clsStoreFailure(clsError::NoObject());
+    try {
+        return fn(*vars);
+    } catch (const clsError& e) {
+        if (e.Number() == 57) throw clsStoreFailure(e);
+        throw;
+    }
+}
+} // namespace
+
+QVariant clsRunCycle::VarsRead(qint32 lNumber) {
+    return StoreCall(m_objVars, [&](clsVarVariable& v) {
+        v.SetIndex(lNumber);
+        return v.Value();
+    });
+}
+
+void clsRunCycle::VarsWrite(qint32 lNumber, const QVariant& value) {
+    StoreCall(m_objVars, [&](clsVarVariable& v) {
+        v.SetIndex(lNumber);
+        v.SetValue(value);
+        return 0;
+    });
+}
+
+VarStamp clsRunCycle::VarsStamp(qint32 lNumber) {
+    // The tick's snapshot (Refresh at the start of the tick): the same as selecting
+    // the element and reading its two stamps, without touching the medium.
+    if (!m_pStore) throw clsStoreFailure(clsError::NoObject());
+    try {
+        return m_pStore->CachedStamp(lNumber);
+    } catch (const clsError& e) {
+        if (e.Number() == 57) throw clsStoreFailure(e);
+        throw;
+    }
+}
+
+// ------------------------------------------------------------------ reports
+
+bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure) {
+    const QString text = ReportText(lNumber, strDescription);
+    if (bStoreFailure) {
+        ++m_lStoreFailures;
+        if (m_bStoreFailing) {
+            DebugPrint(text);
+            return false;
+        }
+        m_bStoreFailing = true;
+    } else if (mc) {
+        if (mc->bReported && mc->strReported == text) {
+            DebugPrint(text);
+            return false;
+        }
+        mc->bReported = true;
+        mc->strReported = text;
+    }
+    if (clsMessageService::Instance().IsShowing()) {
+        DebugPrint(text);
+        return false;
+    }
+    LMsgBox(text, MsgBox::OKOnly);
+    return false;
+}
+
+bool clsRunCycle::ReportCurrent(ModelCache* mc) {
+    try {
+        throw;
+    } catch (const clsStoreFailure& e) {
+        return Report(mc, e.Number(), e.Description(), true);
+    } catch (const clsError& e) {
+        return Report(mc, e.Number(), e.Description(), false);
+    } catch (const FalseResult&) {
+        return Report(mc, 0, QString(), false);
+    } catch (const std::exception& e) {
+        return Report(mc, 0, QString::fromUtf8(e.what()), false);
+    }
+}
+
+// ------------------------------------------------------------------ tick
+
+void clsRunCycle::Tick(bool bRunStart) {
+    const quint64 serial = ++m_lTickSerial;
+    const quint64 failuresBefore = m_lStoreFailures;
+    const bool refreshed = RefreshStore();
+    if (serial != m_lTickSerial) return;
+
+    if (bRunStart) {
+        // A new run: every model registers its names again, so nothing cached of
+        // the last run holds; earlier reports may be shown again.
+        InvalidateAll();
+        m_vPendingStart.clear();
+        if (!m_pHost) return;
+        const qint32 tabs = m_pHost->TabCount();
+        for (qint32 pos = 1; pos <= tabs; ++pos) {
+            const PageRef page = m_pHost->PageOfTab(pos);
+            if (!page) continue;
+            for (qint32 kind : KindOrder()) {
+                StartVarsCollection(page->GetControlCollectionByType(kind));
+                if (serial != m_lTickSerial) return;
+            }
+        }
+    } else {
+        // Without a fresh snapshot every stamp would be stale: wait for the store.
+        if (!refreshed) return;
+        RunPendingStarts(serial);
+        if (serial != m_lTickSerial) return;
+        if (!m_pHost) return;
+        const PageRef page = m_pHost->ShownPage();
+        if (page) RefreshVarsPage(page, serial);
+        if (serial != m_lTickSerial) return;
+    }
+
+    if (refreshed && m_lStoreFailures == failuresBefore && m_bStoreFailing) {
+        m_bStoreFailing = false;
+        DebugPrint(QStringLiteral("Variable store works again"));
+    }
+}
+
+void clsRunCycle::RunPendingStarts(quint64 serial) {
+    if (m_vPendingStart.empty()) return;
+    std::vector<std::weak_ptr<clsObject>> pending;
+    pending.swap(m_vPendingStart);
+    for (const std::weak_ptr<clsObject>& wp : pending) {
+        const ObjectRef obj = wp.lock();
+        if (!obj) continue;
+        StartVarsControl(std::dynamic_pointer_cast<clsCtrlBase>(obj));
+        if (serial != m_lTickSerial) return;
+    }
+}
+
+// ------------------------------------------------------------------ start pass
+
+void clsRunCycle::StartVarsCollection(const CollectionRef& col) {
+    if (!col) return;
+    const quint64 serial = m_lTickSerial;
+    for (int i = 1; i <= col->Count(); ++i) {
+        StartVarsControl(col->ObjectAt<clsCtrlBase>(i));
+        if (serial != m_lTickSerial) return;
+    }
+}
+
+bool clsRunCycle::StartVarsControl(const CtrlRef& model) {
+    if (!model) return true;
+    ModelCache* mc = CacheOf(model);
+    // Registration below resets the model's stamps: what was cached no longer holds.
+    mc->bBuilt = false;
+    clsCtrlBase& m = *model;
+    try {
+        for (const clsMemberInfo& mi : m.TypeInfo().Members()) {
+            if (mi.eKind != MemberKind::PropertyGet || mi.lArgCount != 0) continue;
+            QVariant value;
+            if (!ReadGetter(mi, m, value) || !IsScalar(value)) continue;
+            const QString& name = mi.strName;
+            const bool excluded = IsExcluded(name);
+            if (!excluded) m.SetPropNameToTimeStampData(name);
+            QString part;
+            qint32 direction = VARS_DIR_NONE;
+            qint32 number = 0;
+            if (ParseVarsProperty(CStr(value), part, direction, number)) {
+                QVariant shown;
+                if (!part.isEmpty()) {
+                    shown = SplitVarsList(name, part);
+                    VarsWrite(number, shown);
+                } else {
+                    shown = VarsRead(number);
+                }
+                if (!m.SetVarsProperty(name, shown, false)) throw FalseResult{};
+            } else if (!excluded) {
+                if (!m.SetVarsProperty(name, value, false)) throw FalseResult{};
+            }
+        }
+    } catch (...) {
+        try {
+            throw;
+        } catch (const clsStoreFailure&) {
+            // Its initial values have not all reached the store: the start of this
+            // model is made again once the store works.
+            bool queued = false;
+            for (const auto& wp : m_vPendingStart)
+                if (!wp.owner_before(model) && !model.owner_before(wp)) queued = true;
+            if (!queued) m_vPendingStart.push_back(model);
+        } catch (...) {
+        }
+        return ReportCurrent(mc);
+    }
+    mc->bReported = false;
+    return true;
+}
+
+// ------------------------------------------------------------------ periodic pass
+
+void clsRunCycle::BuildCache(ModelCache& mc) {
+    mc.vProps.clear();
+    clsCtrlBase& m = *mc.pModel;
+    for (const clsMemberInfo& mi : m.TypeInfo().Members()) {
+        if (mi.eKind != MemberKind::PropertyGet || mi.lArgCount != 0) continue;
+        QVariant value;
+        if (!ReadGetter(mi, m, value) || !IsScalar(value)) continue;
+        BoundProp bp;
+        QString part;
+        if (!ParseVarsProperty(CStr(value), part, bp.lDirection, bp.lNumber)) continue;
+        if (bp.lDirection == VARS_DIR_NONE) continue; // never refreshed, never written
+        bp.strName = mi.strName;
+        if (bp.strName == AreaStartName()) bp.lArea = 1;
+        else if (bp.strName == AreaEndName()) bp.lArea = 2;
+        mc.vProps.push_back(std::move(bp));
+    }
+    mc.lRevision = m.PropertyRevision();
+    mc.bBuilt = true;
+}
+
+void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
+    std::unique_ptr<PageCache>& slot = m_hashPages[page.get()];
+    if (!slot || slot->wpPage.owner_before(page) || page.owner_before(slot->wpPage)) {
+        slot = std::make_unique<PageCache>();
+        slot->wpPage = page;
+    }
+    PageCache& pc = *slot;
+    size_t k = 0;
+    for (qint32 kind : KindOrder()) {
+        const CollectionRef col = page->GetControlCollectionByType(kind);
+        if (!col) continue;
+        for (int i = 1; i <= col->Count(); ++i) {
+            const QVariant& item = col->At(i);
+            if (item.metaType() != QMetaType::fromType<ObjectRef>()) continue;
+            const clsObject* raw = static_cast<const ObjectRef*>(item.constData())->get();
+            ModelCache* mc = k < pc.vModels.size() ? pc.vModels[k] : nullptr;
+            if (!mc || mc->pObject != raw || mc->wpObject.expired()) {
+                mc = CacheOf(item.value<ObjectRef>());
+                if (!mc) continue;
+                if (k < pc.vModels.size()) pc.vModels[k] = mc;
+                else pc.vModels.push_back(mc);
+            }
+            ++k;
+            RefreshModel(*mc);
+            // A tick that ran while this one showed a report has done the page anew.
+            if (serial != m_lTickSerial) return;
+        }
+    }
+    pc.vModels.resize(k);
+}
+
+void clsRunCycle::RefreshVarsCollection(const CollectionRef& col) {
+    if (!col) return;
+    const quint64 serial = m_lTickSerial;
+    for (int i = 1; i <= col->Count(); ++i) {
+        RefreshVarsControl(col->ObjectAt<clsCtrlBase>(i));
+        if (serial != m_lTickSerial) return;
+    }
+}
+
+bool clsRunCycle::RefreshVarsControl(const CtrlRef& model) {
+    if (!model) return true;
+    ModelCache* mc = CacheOf(model);
+    return RefreshModel(*mc);
+}
+
+bool clsRunCycle::RefreshModel(ModelCache& mc) {
+    clsCtrlBase& m = *mc.pModel;
+    try {
+        if (!mc.bBuilt || mc.lRevision != m.PropertyRevision()) BuildCache(mc);
+        for (BoundProp& bp : mc.vProps) {
+            if (bp.lDirection == VARS_DIR_IN || bp.lDirection == VARS_DIR_INOUT) {
+                const VarStamp raw = VarsStamp(bp.lNumber);
+                if (!bp.bSeen || raw != bp.lastRaw || bp.bDiffersAtSeen) {
+                    const QVariantList pair{raw.TimeStampVariant(), QVariant(raw.lCount)};
+                    const QVariantList last = m.GetLastTimeStamp(bp.strName).toList();
+                    const QVariant lastDate = last.value(0);
+                    const bool differs = VariantDiffers(pair[0], lastDate) || VariantDiffers(pair[1], last.value(1));
+                    if (differs) {
+                        m.SetLastTimeStamp(bp.strName, pair);
+                        const QVariant value = VarsRead(bp.lNumber);
+                        if (!m.SetVarsProperty(bp.strName, value, false)) throw FalseResult{};
+                        if (bp.lArea != 0 && !IsEmptyVariant(value) && m_pHost && m_pHost->ShownPage())
+                            ApplyAreaBox(mc, bp.lArea, value);
+                    }
+                    bp.bSeen = true;
+                    bp.lastRaw = raw;
+                    // A name the model keeps no stamps for compares with nothing and so
+                    // differs again next time.
+                    bp.bDiffersAtSeen = differs && IsEmptyVariant(lastDate);
+                }
+            }
+            if ((bp.lDirection == VARS_DIR_OUT || bp.lDirection == VARS_DIR_INOUT) && m.ICtrl_ModifyData()) {
+                QVariant value = QVariant::fromValue(NotGiven{});
+                bool cancel = false;
+                if (!m.GetVarsProperty(bp.strName, value, cancel)) throw FalseResult{};
+                if (!cancel && value.metaType() != QMetaType::fromType<NotGiven>()) VarsWrite(bp.lNumber, value);
+            }
+        }
+        m.ICtrl_LetModifyData(false);
+    } catch (...) {
+        return ReportCurrent(&mc);
+    }
+    mc.bReported = false;
+    return true;
+}
+
+void clsRunCycle::ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& value) {
+    clsCtrlBase& m = *mc.pModel;
+    const QVariantList xy = ArrayElements(value);
+    if (xy.size() < 2) throw clsError::SubscriptOutOfRange();
+    const QVariantList point{QVariant(CLng(xy[0])), QVariant(CLng(xy[1]))};
+    // The points are arrays, never bindings: writing them leaves the cache valid.
+    const bool wasCurrent = mc.lRevision == m.PropertyRevision();
+    LetPropertyByName(&m, which == 1 ? QStringLiteral("m_varAreaPosSt") : QStringLiteral("m_varAreaPosEd"), point);
+    if (wasCurrent) mc.lRevision = m.PropertyRevision();
+    QVariant start, end;
+    GetPropertyByName(&m, QStringLiteral("m_varAreaPosSt"), start);
+    GetPropertyByName(&m, QStringLiteral("m_varAreaPosEd"), end);
+    uctlPage* canvas = m_pHost->ShownCanvas();
+    if (!canvas) throw clsError::NoObject();
+    if (IsArrayVariant(start)) {
+        const QVariantList s = ArrayElements(start);
+        if (s.size() < 2) throw clsError::SubscriptOutOfRange();
+        canvas->ShapeInImageStartPos(&m, CLng(s[0]), CLng(s[1]));
+    }
+    if (IsArrayVariant(end)) {
+        const QVariantList e = ArrayElements(end);
+        if (e.size() < 2) throw clsError::SubscriptOutOfRange();
+        canvas->ShapeInImageEndPos(&m, CLng(e[0]), CLng(e[1]));
+    }
+}
+
+// ------------------------------------------------------------------ stop pass
+
+void clsRunCycle::StopVarsPage() {
+    // Leaving run mode: the next run starts every model afresh anyway.
+    m_vPendingStart.clear();
+    if (!m_pHost) return;
+    const PageRef page = m_pHost->ShownPage();
+    if (!page) return;
+    const quint64 serial = ++m_lTickSerial;
+    for (qint32 kind : KindOrder()) {
+        StopVarsCollection(page->GetControlCollectionByType(kind));
+        if (serial != m_lTickSerial) return;
+    }
+}
+
+void clsRunCycle::StopVarsCollection(const CollectionRef& col) {
+    if (!col) return;
+    const quint64 serial = m_lTickSerial;
+    for (int i = 1; i <= col->Count(); ++i) {
+        StopVarsControl(col->ObjectAt<clsCtrlBase>(i));
+        if (serial != m_lTickSerial) return;
+    }
+}
+
+bool clsRunCycle::StopVarsControl(const CtrlRef& model) {
+    if (!model) return true;
+    clsCtrlBase& m = *model;
+    const bool isText = dynamic_cast<clsCtrlText*>(&m) != nullptr;
+    try {
+        for (const clsMemberInfo& mi : m.TypeInfo().Members()) {
+            if (mi.eKind != MemberKind::PropertyGet || mi.lArgCount != 0) continue;
+            const QString& name = mi.strName;
+            const bool switchName = name == QLatin1String("Enabled") || name == QLatin1String("Visible");
+            const bool locked = isText && name == QLatin1String("Locked");
+            if (!switchName && !locked) continue;
+            QVariant value;
+            if (!ReadGetter(mi, m, value) || !IsScalar(value)) continue;
+            if (!m.SetVarsProperty(name, switchName, false)) throw FalseResult{};
+        }
+    } catch (...) {
+        return ReportCurrent(CacheOf(model));
+    }
+    return true;
+}
+
+uctlPage* IRunHost::ShownCanvas() {
+    const PageRef page = ShownPage();
+    return page ? qobject_cast<uctlPage*>(page->m_objuctlPage.data()) : nullptr;
+}
+
+} // namespace qv

@@ -1,0 +1,126 @@
+#pragma once
+// clsRunCycle: what keeps a running panel live. Control properties whose text
+// carries a variable binding show their variable ("+", "*") and write back what the
+// user did on the control ("-", "*"). The main window owns one clsRunCycle and
+// plugs it in like this:
+//
+//     m_cRunCycle.SetHost(this);               // this implements IRunHost
+//     m_cRunCycle.SetVars(m_objVars);          // "@VARS" of the engine link
+//     ... mode switch into run mode:  m_bRunStart = true; Tick(m_bRunStart); m_bRunStart = false;
+//     ... every timer tick:            m_cRunCycle.Tick(m_bRunStart);
+//     ... switch into design mode:     timer stopped, then m_cRunCycle.StopVarsPage();
+//
+// Passes. The start pass (Tick(true)) visits every model of every page: it
+// registers the model's property names for time stamps, writes the value part of
+// every binding that has one to its variable (whatever the direction) and shows
+// it, reads and shows the others, and gives every unbound property its own value.
+// The periodic pass (Tick(false)) visits the shown page: a model shows an input
+// variable whose stamps differ from those it saw last, and, when the user changed
+// it (ModifyData), writes its outputs. The stop pass makes the shown page's
+// controls enabled and visible again and unlocks text boxes. Kinds are visited in
+// the order of KindOrder(), models in collection order, properties in member order.
+//
+// Cost. A model's bound properties are found once by reflection and cached, so a
+// periodic tick costs per bound property (not per property), and an unchanged
+// variable costs one look-up in the store's stamp snapshot (taken once per tick).
+// A cache is dropped at every start pass, when a property of the model is written
+// through the registry (clsObject::PropertyRevision), and by InvalidateModel.
+//
+// Errors. A failing model ends with a message box "0x<number in hex>:<description>"
+// and the pass goes on with the next model. Reports never stack: while a message
+// box is open further reports go to the debug channel. The same report for the
+// same model is shown once until the model runs clean again, and a store that
+// cannot be reached (error 57, or no "@VARS" at all) is reported once until it
+// works again; in between the periodic pass waits (outputs stay marked and are
+// written when the store is back) and models whose start pass the store failed
+// have it again then.
+//
+// Ownership: the host, the pages, models and canvases belong to the main window;
+// the cycle keeps weak or non-owning references and its caches.
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "runtime/IRunHost.h"
+#include "runtime/clsVarVariable.h"
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+class clsRunCycle {
+public:
+    explicit clsRunCycle(IRunHost* pHost = nullptr, VarVariableRef objVars = {});
+    ~clsRunCycle();
+    clsRunCycle(const clsRunCycle&) = delete;
+    clsRunCycle& operator=(const clsRunCycle&) = delete;
+
+    void SetHost(IRunHost* pHost) { m_pHost = pHost; }
+    IRunHost* Host() const { return m_pHost; }
+    // The "@VARS" variable of the engine link; null makes every store access fail.
+    void SetVars(VarVariableRef objVars);
+    const VarVariableRef& Vars() const { return m_objVars; }
+
+    // One tick of the run timer: the start pass over all pages when bRunStart is
+    // True, else the periodic pass over the shown page.
+    void Tick(bool bRunStart);
+    // The stop pass over the shown page (switch into design mode).
+    void StopVarsPage();
+
+    // The passes for one kind collection or one model. The per-model operations
+    // answer True when they finished and False after an error report.
+    void StartVarsCollection(const CollectionRef& col);
+    bool StartVarsControl(const CtrlRef& model);
+    void RefreshVarsCollection(const CollectionRef& col);
+    bool RefreshVarsControl(const CtrlRef& model);
+    void StopVarsCollection(const CollectionRef& col);
+    bool StopVarsControl(const CtrlRef& model);
+
+    // Forget what is cached of one model's properties / of all models.
+    void InvalidateModel(const clsObject* model);
+    void InvalidateAll();
+
+    // True from a failing store access until a tick in which the store worked.
+    bool StoreFailing() const { return m_bStoreFailing; }
+
+    // Kinds in the order every pass visits them: label, text, image, button, check,
+    // line, shape, hscroll, vscroll, progress, slider, combo, toggle, option, list,
+    // grid, chart.
+    static const std::array<qint32, 17>& KindOrder();
+
+private:
+    struct BoundProp;
+    struct ModelCache;
+    struct PageCache;
+
+    ModelCache* CacheOf(const ObjectRef& model);
+    void BuildCache(ModelCache& mc);
+    bool RefreshModel(ModelCache& mc);
+    void RefreshVarsPage(const PageRef& page, quint64 serial);
+    void RunPendingStarts(quint64 serial);
+    void ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& value);
+
+    // Store access; errors 57 (and a missing "@VARS") become store failures.
+    bool RefreshStore();
+    QVariant VarsRead(qint32 lNumber);
+    void VarsWrite(qint32 lNumber, const QVariant& value);
+    VarStamp VarsStamp(qint32 lNumber);
+
+    // The error report; returns False for the callers' convenience.
+    bool Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure);
+    bool ReportCurrent(ModelCache* mc); // for the error being handled (call in a catch block)
+
+    IRunHost* m_pHost = nullptr;
+    VarVariableRef m_objVars;
+    IVarStore* m_pStore = nullptr;
+
+    std::unordered_map<const clsObject*, std::unique_ptr<ModelCache>> m_hashModels;
+    std::unordered_map<const clsPage*, std::unique_ptr<PageCache>> m_hashPages;
+    std::vector<std::weak_ptr<clsObject>> m_vPendingStart;
+
+    quint64 m_lTickSerial = 0;   // grows at each tick; a nested tick ends the outer one
+    quint64 m_lStoreFailures = 0;
+    bool m_bStoreFailing = false;
+};
+
+} // namespace qv
