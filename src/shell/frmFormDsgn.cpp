@@ -497,7 +497,8 @@ void frmFormDsgn::AddRef() { ++m_lClientCount; }
 
 void frmFormDsgn::Release() {
     if (m_lClientCount > 0) --m_lClientCount;
-    if (m_lClientCount == 0) Unload();
+    // A window the user started himself is his to close.
+    if (m_lClientCount == 0 && !m_bStandalone) Unload();
 }
 
 void frmFormDsgn::Unload() {
@@ -637,28 +638,37 @@ void frmFormDsgn::PanelStart() {
     Load();
     if (!isVisible()) Show();
     if (m_timer.isActive()) return;
+    // The window takes the run size before the switch, which would note that size
+    // as the design size; the design size the user left stays what it was.
+    const qint32 w = m_lEditWindowWidth, h = m_lEditWindowHeight;
     {
-        // The design size stays what it was: this move is no choice of the user's.
         const QScopedValueRollback hold(m_bHoldSizes, true);
         if (!isMaximized()) ResizeOuterTwips(m_lRunWindowWidth, m_lRunWindowHeight);
     }
     m_editButtons.value(QStringLiteral("mode"))->setChecked(false);
     if (m_bDesignMode) SwitchMode();
+    m_lEditWindowWidth = w;
+    m_lEditWindowHeight = h;
 }
 
 void frmFormDsgn::PanelStop() {
     Load();
     if (!isVisible()) Show();
     if (!m_timer.isActive()) return;
+    const qint32 w = m_lRunWindowWidth, h = m_lRunWindowHeight;
     {
         const QScopedValueRollback hold(m_bHoldSizes, true);
         if (!isMaximized()) ResizeOuterTwips(m_lEditWindowWidth, m_lEditWindowHeight);
     }
     m_editButtons.value(QStringLiteral("mode"))->setChecked(true);
     if (!m_bDesignMode) SwitchMode();
+    m_lRunWindowWidth = w;
+    m_lRunWindowHeight = h;
 }
 
 bool frmFormDsgn::Modified() { return g_bModified; }
+
+void frmFormDsgn::ClearModified() { g_bModified = false; }
 
 // ============================================================ modes
 
@@ -1214,8 +1224,6 @@ void frmFormDsgn::LayoutWindow() {
         // 8.
         m_scrlCanvasV->setValue(vPos);
         m_scrlCanvasH->setValue(hPos);
-        canvas->ChangeVScrollBar(vPos);
-        canvas->ChangeHScrollBar(hPos);
         // 9.
         vW = m_scrlCanvasV->isHidden() ? 0 : kScrollBarThickness;
         hH = m_scrlCanvasH->isHidden() ? 0 : kScrollBarThickness;

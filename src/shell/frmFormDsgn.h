@@ -55,7 +55,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     // Re-applies the current mode (entering run mode again repeats the start pass).
     void Activate();
-    // Client count of the automation objects. Release at zero unloads the window.
+    // Client count of the automation objects. Release at zero unloads the window,
+    // unless the user started it (standalone).
     void AddRef();
     void Release();
     qint32 ClientCount() const { return m_lClientCount; }
@@ -83,6 +84,7 @@ public:
     void PanelStart();
     void PanelStop();
     static bool Modified();             // g_bModified
+    static void ClearModified();        // g_bModified = False (after an automation save)
     // Panel files. True on success; no message of their own. A failed open keeps
     // the panel that was open. SaveFile leaves g_bModified alone.
     bool OpenFile(const QString& strPath);

@@ -1,0 +1,846 @@
+// The main window against what its users rely on: the start-up and its settings,
+// the mode switch (sizes, timer, caption, toolbars, topmost, Escape), the close
+// that only hides, the automation members and their refusals, pages and tabs with
+// their keys, canvases and confirmations, the page-area scroll bars, panel files
+// with their z-order and picture library, and the error reports of the run cycle.
+//
+// Every test gets its own configuration and data folders and a memory variable
+// store, and answers every message box through the message service.
+#include "canvas/ILiveControl.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "persistence/modPicLib.h"
+#include "platform/clsError.h"
+#include "platform/clsMessageService.h"
+#include "platform/modUnits.h"
+#include "platform/modWindows.h"
+#include "properties/modPropertyCatalogue.h"
+#include "shell/IRunCycle.h"
+#include "shell/IRunHost.h"
+#include "shell/clsProfile.h"
+#include "shell/frmFormDsgn.h"
+#include "shell/modGlobals.h"
+#include "shell/modWindow.h"
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QToolBar>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+// Records what the window asks of its run cycle.
+struct RunLog {
+    int lStartTicks = 0;
+    int lTicks = 0;
+    int lStops = 0;
+    int lCanvases = 0;
+};
+
+class FakeRunCycle : public IRunCycle {
+public:
+    explicit FakeRunCycle(std::shared_ptr<RunLog> log) : m_log(std::move(log)) {}
+    void Tick(IRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
+    void StopVarsPage(IRunHost&) override { m_log->lStops++; }
+    void AttachCanvas(IRunHost&, uctlPage*) override { m_log->lCanvases++; }
+
+private:
+    std::shared_ptr<RunLog> m_log;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A twips size as the window can take it: a whole number of pixels.
+int OnPixelsX(int twips) { return PixelsToTwipsX(TwipsToPixelsX(twips)); }
+int OnPixelsY(int twips) { return PixelsToTwipsY(TwipsToPixelsY(twips)); }
+
+QStringList Prompts() {
+    QStringList out;
+    for (const MessageRequest& r : clsMessageService::Instance().History()) out << r.strPrompt;
+    return out;
+}
+
+// A live control of a kind on the page shown, through the page as the toolbox does.
+CtrlRef AddControl(frmFormDsgn& w, qint32 kind) {
+    const PageRef page = w.ShownPage();
+    CtrlRef model = CreateModelOfKind(kind);
+    page->AddControl(model, kind, w.ShownCanvas());
+    return model;
+}
+
+// The keys of a page's models from the top-most control down.
+QStringList StackingOrder(frmFormDsgn& w, const PageRef& page) {
+    uctlPage* canvas = w.PageCanvas(page->m_uctlPageIndex);
+    GetChildWindows(canvas->m_lHwnd);
+    QStringList keys;
+    for (qint32 h : std::as_const(g_colWindowList))
+        if (QWidget* ctl = canvas->GetControlFromHwnd(h))
+            if (CtrlRef m = page->GetCurrentCtrlCls(ctl)) keys << m->m_strKey;
+    return keys;
+}
+
+QString BmpFile(const QString& path) {
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    img.save(path, "BMP");
+    return path;
+}
+
+} // namespace
+
+class tst_formdsgn : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsRead_data();
+    void settingsRead();
+    void settingsWrittenAtUnload();
+    void startUpState();
+    void modeSwitch();
+    void runWindowOptions_data();
+    void runWindowOptions();
+    void maximisedRunKeepsMaximised();
+    void escapeOnlyEndsRunMode();
+    void runCycleSeam();
+    void closeHidesAndShowResumes();
+    void releaseUnloads();
+    void automationRefusals_data();
+    void automationRefusals();
+    void panelStartKeepsDesignSize();
+    void pageKeysAndCanvasReuse();
+    void deletePageRules_data();
+    void deletePageRules();
+    void lockCommand();
+    void readOnlyPanelLocksEverything();
+    void scrollBarsReachLargeCanvas();
+    void runModeCentresSmallCanvas();
+    void splitterLimits();
+    void saveOpenKeepsZOrderAndNames();
+    void libraryMovedThenCopied();
+    void failedOpenKeepsPanel_data();
+    void failedOpenKeepsPanel();
+    void openFileWithoutPages();
+    void runErrorReportsDoNotStack();
+    void windowOrder();
+    void catalogueLookups();
+
+private:
+    std::unique_ptr<frmFormDsgn> NewWindow(bool bLoad = true) {
+        auto w = std::make_unique<frmFormDsgn>();
+        if (bLoad) w->Load();
+        return w;
+    }
+    QString ConfigFile() const { return m_dir->path() + "/config/Quorvel/Quorvel.ini"; }
+    QString TempLibrary() const { return m_dir->path() + "/data/Quorvel/ImgLib Temp"; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_lAnswer = MsgBox::OK;
+};
+
+void tst_formdsgn::initTestCase() {
+    qputenv("QUORVEL_VARS", "memory:shelltest");
+    clsMessageService::Instance().SetMessageAnswerer([this](const MessageRequest&) { return m_lAnswer; });
+}
+
+void tst_formdsgn::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+    m_lAnswer = MsgBox::OK;
+    g_bModified = false;
+    clsMessageService::Instance().ClearHistory();
+}
+
+void tst_formdsgn::cleanup() { g_lTimeInterval = 100; }
+
+// ---------------------------------------------------------------- settings
+
+void tst_formdsgn::settingsRead_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("runWidth");
+    QTest::addColumn<int>("runHeight");
+    QTest::addColumn<int>("editWidth");  // -1: the window's own size
+    QTest::addColumn<int>("editHeight");
+    QTest::newRow("no file") << QByteArray() << 12000 << 7400 << -1 << -1;
+    QTest::newRow("sizes") << QByteArray("[FormSize]\nRunWidth=9000\nRunHeight=6000\nWidth=15000\nHeight=9000\n")
+                           << 9000 << 6000 << 15000 << 9000;
+    QTest::newRow("too small") << QByteArray("[formsize]\nwidth=250\nHEIGHT=150\n") << 12000 << 7400 << 12000 << 7400;
+    QTest::newRow("at the limits") << QByteArray("[FormSize]\nWidth=300\nHeight=200\n") << 12000 << 7400 << 12000
+                                   << 7400;
+    QTest::newRow("just above") << QByteArray("[FormSize]\nWidth=301\nHeight=201\n") << 12000 << 7400 << 301 << 201;
+    // Not a number: reading stops at that key, the keys before it stay.
+    QTest::newRow("bad run height") << QByteArray("[FormSize]\nRunWidth=8000\nRunHeight=abc\nWidth=15000\n") << 8000
+                                    << 0 << -1 << -1;
+}
+
+void tst_formdsgn::settingsRead() {
+    QFETCH(QByteArray, ini);
+    QFETCH(int, runWidth);
+    QFETCH(int, runHeight);
+    QFETCH(int, editWidth);
+    QFETCH(int, editHeight);
+    if (!ini.isEmpty()) WriteFile(ConfigFile(), ini);
+    auto w = NewWindow();
+    QCOMPARE(w->RunWindowWidth(), runWidth);
+    QCOMPARE(w->RunWindowHeight(), runHeight);
+    QCOMPARE(w->EditWindowWidth(), editWidth < 0 ? w->OuterWidthTwips() : OnPixelsX(editWidth));
+    QCOMPARE(w->EditWindowHeight(), editHeight < 0 ? w->OuterHeightTwips() : OnPixelsY(editHeight));
+    QCOMPARE(w->OuterWidthTwips(), w->EditWindowWidth());
+    w->Unload();
+}
+
+void tst_formdsgn::settingsWrittenAtUnload() {
+    WriteFile(ConfigFile(), "[Other]\nKey=1\n[FormSize]\nRunWidth=9000\nJunk=2\n");
+    auto w = NewWindow();
+    const int editWidth = w->EditWindowWidth();
+    w->Unload();
+    clsProfile p;
+    p.SetFileName(ConfigFile());
+    QCOMPARE(p.GetSectNames(), QStringList{"FormSize"});
+    QCOMPARE(p.GetString("FormSize", "RunWidth", ""), QString("9000"));
+    QCOMPARE(p.GetString("FormSize", "RunHeight", ""), QString("7400"));
+    QCOMPARE(p.GetString("FormSize", "Width", ""), QString::number(editWidth));
+    QCOMPARE(p.GetString("FormSize", "Junk", "gone"), QString("gone"));
+}
+
+// ---------------------------------------------------------------- start-up and modes
+
+void tst_formdsgn::startUpState() {
+    auto w = NewWindow();
+    QVERIFY(w->DesignMode());
+    QVERIFY(!w->RunTimerActive());
+    QCOMPARE(w->TabCount(), 1);
+    QCOMPARE(w->TabStrip()->tabText(0), QString("Page1"));
+    QCOMPARE(w->TabKey(1), QString("Page1"));
+    QCOMPARE(w->GetCurrentPageIndex(), 1);
+    QVERIFY(w->PageCanvas(0) && w->PageCanvas(0)->isHidden());
+    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 800x600"));
+    QCOMPARE(frmFormDsgn::TimeInterval(), 100);
+    QVERIFY(!g_bModified);
+    QVERIFY(w->ToolBoxButton("pointer")->isChecked());
+    QCOMPARE(w->GetSelectToolType(), -1);
+    QVERIFY(w->EditButton("mode")->isChecked());
+    QCOMPARE(g_strPicLibFolderPath, TempLibrary());
+    QVERIFY(QFileInfo(TempLibrary()).isDir());
+    w->Unload();
+}
+
+void tst_formdsgn::modeSwitch() {
+    auto w = NewWindow();
+    w->Show();
+    const int designWidth = w->OuterWidthTwips();
+    const int designHeight = w->OuterHeightTwips();
+    QVERIFY(designWidth != 12000);
+
+    w->EditToolbarClick("mode");
+    QVERIFY(!w->DesignMode());
+    QCOMPARE(w->Mode(), 1);
+    QVERIFY(w->RunTimerActive());
+    QCOMPARE(w->RunTimerInterval(), 100);
+    QCOMPARE(w->windowTitle(), QString("Operation Panel [Run] - 800x600"));
+    QCOMPARE(w->OuterWidthTwips(), OnPixelsX(12000));
+    QCOMPARE(w->OuterHeightTwips(), OnPixelsY(7400));
+    QVERIFY(!w->EditButton("mode")->isChecked());
+    QVERIFY(w->EditButton("fit")->isEnabled());
+    for (const char* k : {"addpage", "delpage", "copyctrl", "pastectrl", "delctrl", "lockctrl", "option", "piclib",
+                          "zorder"})
+        QVERIFY2(!w->EditButton(k)->isEnabled(), k);
+    QVERIFY(!w->ToolBoxButton("label")->isEnabled());
+    QVERIFY(w->PropertyGridPane()->isHidden());
+    QVERIFY(!w->ShownCanvas()->m_bMode);
+
+    w->EditToolbarClick("mode");
+    QVERIFY(w->DesignMode());
+    QVERIFY(!w->RunTimerActive());
+    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 800x600"));
+    QCOMPARE(w->OuterWidthTwips(), designWidth);
+    QCOMPARE(w->OuterHeightTwips(), designHeight);
+    QCOMPARE(w->RunWindowWidth(), OnPixelsX(12000));
+    QVERIFY(w->EditButton("mode")->isChecked());
+    QVERIFY(!w->EditButton("fit")->isEnabled());
+    QVERIFY(w->EditButton("addpage")->isEnabled());
+    QVERIFY(!w->EditButton("delpage")->isEnabled()); // one tab only
+    QVERIFY(w->ToolBoxButton("chart")->isEnabled());
+    QVERIFY(!w->PropertyGridPane()->isHidden());
+    QVERIFY(w->ShownCanvas()->m_bMode);
+    QVERIFY(!g_bModified);
+    w->Unload();
+}
+
+void tst_formdsgn::runWindowOptions_data() {
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("hideToolBar");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("on top") << true << false;
+    QTest::newRow("toolbar hidden") << false << true;
+}
+
+void tst_formdsgn::runWindowOptions() {
+    QFETCH(bool, onTop);
+    QFETCH(bool, hideToolBar);
+    auto w = NewWindow();
+    w->Pages()->m_bShowOnTop = onTop;
+    w->Pages()->m_bHideToolBar = hideToolBar;
+    w->Show();
+    QToolBar* edit = w->findChild<QToolBar*>("tbrEdit");
+    QVERIFY(edit);
+    w->PanelStart();
+    QCOMPARE(bool(w->windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+    QCOMPARE(edit->isHidden(), hideToolBar);
+    QVERIFY(w->isVisible());
+    if (hideToolBar) // the page area starts right below the window's top
+        QVERIFY(w->TabStrip()->y() <= TwipsToPixelsY(20) + 1);
+    w->PanelStop();
+    QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!edit->isHidden());
+    QVERIFY(w->isVisible());
+    w->Unload();
+}
+
+void tst_formdsgn::maximisedRunKeepsMaximised() {
+    auto w = NewWindow();
+    w->Show();
+    w->SetWindowState(2);
+    QCOMPARE(w->WindowState(), 2);
+    w->PanelStart();
+    QCOMPARE(w->Mode(), 1);
+    QCOMPARE(w->WindowState(), 2);
+    w->SetWindowState(1); // anything but 2 gives a normal window
+    QCOMPARE(w->WindowState(), 0);
+    w->Unload();
+}
+
+void tst_formdsgn::escapeOnlyEndsRunMode() {
+    auto w = NewWindow();
+    w->Show();
+    QTest::keyClick(w->ShownCanvas(), Qt::Key_Escape);
+    QVERIFY(w->DesignMode());
+    QVERIFY(w->EditButton("mode")->isChecked());
+    w->PanelStart();
+    QTest::keyClick(w->ShownCanvas(), Qt::Key_Escape);
+    QVERIFY(w->DesignMode());
+    QVERIFY(!w->RunTimerActive());
+    QVERIFY(w->EditButton("mode")->isChecked());
+    w->Unload();
+}
+
+void tst_formdsgn::runCycleSeam() {
+    auto log = std::make_shared<RunLog>();
+    auto w = NewWindow();
+    w->SetRunCycle(std::make_unique<FakeRunCycle>(log));
+    QCOMPARE(log->lCanvases, 1); // the canvas of Page1
+    w->Show(); // re-entering design mode runs the stop pass too
+    QCOMPARE(log->lStartTicks, 0);
+    QCOMPARE(log->lStops, 1);
+    w->EditToolbarClick("addpage");
+    QCOMPARE(log->lCanvases, 2);
+    w->PanelStart();
+    QCOMPARE(log->lStartTicks, 1);
+    QVERIFY(!w->RunStart());
+    QTRY_VERIFY(log->lTicks >= 2);
+    w->PanelStart(); // running already: nothing
+    QCOMPARE(log->lStartTicks, 1);
+    w->Show(); // re-applies run mode: a new start pass
+    QCOMPARE(log->lStartTicks, 2);
+    w->PanelStop();
+    QCOMPARE(log->lStops, 2);
+    const int ticks = log->lTicks;
+    QTest::qWait(3 * w->RunTimerInterval());
+    QCOMPARE(log->lTicks, ticks);
+    w->PanelStop(); // stopped already: nothing
+    QCOMPARE(log->lStops, 2);
+    w->Unload();
+}
+
+void tst_formdsgn::closeHidesAndShowResumes() {
+    auto log = std::make_shared<RunLog>();
+    auto w = NewWindow();
+    w->SetRunCycle(std::make_unique<FakeRunCycle>(log));
+    w->AddRef();
+    w->PanelStart();
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->close());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->RunTimerActive());
+    QCOMPARE(w->Mode(), 1); // the mode is remembered
+    QCOMPARE(w->ClientCount(), 1);
+    w->Show();
+    QVERIFY(w->isVisible());
+    QVERIFY(w->RunTimerActive());
+    QCOMPARE(log->lStartTicks, 2);
+    // Closing in design mode brings design mode back.
+    w->PanelStop();
+    QVERIFY(!w->close());
+    w->Show();
+    QCOMPARE(w->Mode(), 0);
+    QVERIFY(!w->RunTimerActive());
+    w->Release();
+}
+
+void tst_formdsgn::releaseUnloads() {
+    auto w = NewWindow();
+    QSignalSpy unloaded(w.get(), &frmFormDsgn::Unloaded);
+    w->AddRef();
+    w->AddRef();
+    w->Release();
+    QCOMPARE(unloaded.count(), 0);
+    w->Release();
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!w->Pages());
+    w->Release(); // no client left: nothing more
+    QCOMPARE(w->ClientCount(), 0);
+    QCOMPARE(unloaded.count(), 1);
+
+    // A window the user started stays when the last client goes.
+    auto own = NewWindow();
+    own->SetStandalone(true);
+    QSignalSpy ownUnloaded(own.get(), &frmFormDsgn::Unloaded);
+    own->AddRef();
+    own->Release();
+    QCOMPARE(ownUnloaded.count(), 0);
+    own->Unload();
+}
+
+void tst_formdsgn::automationRefusals_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("interval 49") << "TimeInterval" << 49 << true;
+    QTest::newRow("interval 50") << "TimeInterval" << 50 << false;
+    QTest::newRow("interval 500") << "TimeInterval" << 500 << false;
+    QTest::newRow("interval 501") << "TimeInterval" << 501 << true;
+    QTest::newRow("page 0") << "Page" << 0 << true;
+    QTest::newRow("page 1") << "Page" << 1 << false;
+    QTest::newRow("page 2") << "Page" << 2 << false;
+    QTest::newRow("page 3") << "Page" << 3 << true;
+}
+
+void tst_formdsgn::automationRefusals() {
+    QFETCH(QString, member);
+    QFETCH(int, value);
+    QFETCH(bool, refused);
+    auto w = NewWindow();
+    w->EditToolbarClick("addpage");
+    w->SetPage(1);
+    w->PanelStart();
+    const int interval = frmFormDsgn::TimeInterval();
+    int number = 0;
+    try {
+        if (member == "Page") w->SetPage(value);
+        else w->SetTimeInterval(value);
+    } catch (const clsError& e) {
+        number = e.Number();
+    }
+    QCOMPARE(number, refused ? 387 : 0);
+    if (member == "Page") {
+        QCOMPARE(w->Page(), refused ? 1 : value);
+        QCOMPARE(w->ShownPage().get(), w->PageOfTab(w->Page()).get());
+    } else {
+        QCOMPARE(frmFormDsgn::TimeInterval(), refused ? interval : value);
+        QCOMPARE(w->RunTimerInterval(), refused ? interval : value);
+        QVERIFY(w->RunTimerActive());
+    }
+    w->Unload();
+    g_lTimeInterval = 100;
+}
+
+void tst_formdsgn::panelStartKeepsDesignSize() {
+    auto w = NewWindow();
+    w->Show();
+    const int width = w->OuterWidthTwips();
+    const int height = w->OuterHeightTwips();
+    w->PanelStart();
+    QCOMPARE(w->OuterWidthTwips(), OnPixelsX(12000));
+    QCOMPARE(w->EditWindowWidth(), width);
+    w->PanelStop();
+    QCOMPARE(w->OuterWidthTwips(), width);
+    QCOMPARE(w->OuterHeightTwips(), height);
+    QCOMPARE(w->RunWindowHeight(), OnPixelsY(7400));
+    w->PanelStart();
+    QCOMPARE(w->OuterHeightTwips(), OnPixelsY(7400));
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- pages and tabs
+
+void tst_formdsgn::pageKeysAndCanvasReuse() {
+    auto w = NewWindow();
+    w->EditToolbarClick("addpage");
+    QVERIFY(g_bModified);
+    QCOMPARE(w->TabCount(), 2);
+    QCOMPARE(w->TabKey(2), QString("Page2"));
+    QCOMPARE(w->TabStrip()->tabText(1), QString("Page2"));
+    QCOMPARE(w->Page(), 2); // the new page is shown
+    QCOMPARE(w->GetCurrentPageIndex(), 2);
+    QVERIFY(w->EditButton("delpage")->isEnabled());
+
+    w->EditToolbarClick("delpage"); // answered OK
+    QCOMPARE(w->TabCount(), 1);
+    QVERIFY(!w->PageCanvas(2));
+    QCOMPARE(w->Page(), 1);
+    QVERIFY(!w->EditButton("delpage")->isEnabled());
+
+    w->EditToolbarClick("addpage");
+    QCOMPARE(w->TabKey(2), QString("Page3")); // numbers are not used twice
+    QCOMPARE(w->ShownPage()->Name(), QString("Page3"));
+    QCOMPARE(w->GetCurrentPageIndex(), 2);    // the lowest free canvas index
+    QCOMPARE(w->ShownPage()->m_strPageKey, QString("Page3"));
+    QCOMPARE(w->Pages()->Count(), 2);
+
+    // Only the shown page's canvas is visible.
+    w->Show();
+    w->SetPage(1);
+    QVERIFY(w->PageCanvas(1)->isVisible());
+    QVERIFY(!w->PageCanvas(2)->isVisible());
+    w->TabStrip()->setCurrentIndex(1); // as a click on the tab
+    QVERIFY(!w->PageCanvas(1)->isVisible());
+    QVERIFY(w->PageCanvas(2)->isVisible());
+    QCOMPARE(w->ShownPage()->Name(), QString("Page3"));
+    w->Unload();
+}
+
+void tst_formdsgn::deletePageRules_data() {
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("tabsAfter");
+    QTest::newRow("confirmed") << false << int(MsgBox::OK) << "Page2 is deleted. Are you sure?" << 1;
+    QTest::newRow("cancelled") << false << int(MsgBox::Cancel) << "Page2 is deleted. Are you sure?" << 2;
+    QTest::newRow("locked") << true << int(MsgBox::OK) << "Delete failed because of page-locked." << 2;
+}
+
+void tst_formdsgn::deletePageRules() {
+    QFETCH(bool, locked);
+    QFETCH(int, answer);
+    QFETCH(QString, prompt);
+    QFETCH(int, tabsAfter);
+    auto w = NewWindow();
+    w->EditToolbarClick("addpage");
+    AddControl(*w, 0);
+    if (locked) w->EditToolbarClick("lockctrl");
+    g_bModified = false;
+    clsMessageService::Instance().ClearHistory();
+    m_lAnswer = answer;
+    w->EditToolbarClick("delpage");
+    QCOMPARE(Prompts(), QStringList{prompt});
+    QCOMPARE(w->TabCount(), tabsAfter);
+    QCOMPARE(w->Pages()->Count(), tabsAfter);
+    // The command marks the panel changed even when the user changed his mind.
+    QCOMPARE(g_bModified, !locked);
+    if (tabsAfter == 2) {
+        QCOMPARE(w->ShownPage()->m_colLabelCtrls->Count(), 1);
+        QVERIFY(w->ShownPage()->m_colLabelCtrls->ObjectAt<clsCtrlBase>(1)->m_objCtrl);
+    }
+    w->Unload();
+}
+
+void tst_formdsgn::lockCommand() {
+    auto w = NewWindow();
+    AddControl(*w, 2);
+    w->EditToolbarClick("lockctrl");
+    QVERIFY(w->PageLocked());
+    QVERIFY(w->ShownPage()->Locked());
+    QVERIFY(w->ShownPage()->m_colButtonCtrls->ObjectAt<clsCtrlBase>(1)->m_bEnableCtrl);
+    QVERIFY(!w->TabStrip()->tabIcon(0).isNull());
+    QVERIFY(w->EditButton("lockctrl")->isChecked());
+    for (const char* k : {"copyctrl", "pastectrl", "delctrl", "label", "chart"}) {
+        QAction* a = w->EditButton(k) ? w->EditButton(k) : w->ToolBoxButton(k);
+        QVERIFY2(!a->isEnabled(), k);
+    }
+    QVERIFY(!g_bModified);
+    w->EditToolbarClick("lockctrl");
+    QVERIFY(!w->PageLocked());
+    QVERIFY(w->TabStrip()->tabIcon(0).isNull());
+    QVERIFY(w->ToolBoxButton("label")->isEnabled());
+    QVERIFY(!g_bModified);
+    w->Unload();
+}
+
+void tst_formdsgn::readOnlyPanelLocksEverything() {
+    const QString path = m_dir->path() + "/system.xml";
+    {
+        auto w = NewWindow();
+        w->Pages()->m_bSystem = true;
+        QVERIFY(w->SaveFile(path));
+        w->Unload();
+    }
+    auto w = NewWindow();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->ShownPage()->Locked());
+    QVERIFY(w->PageLocked());
+    for (const char* k : {"addpage", "lockctrl", "option"}) QVERIFY2(!w->EditButton(k)->isEnabled(), k);
+    QVERIFY(!w->ToolBoxButton("label")->isEnabled());
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- layout
+
+void tst_formdsgn::scrollBarsReachLargeCanvas() {
+    auto w = NewWindow();
+    w->Pages()->m_lCanvasSizeType = 1;
+    w->Pages()->m_lCanvasWidth = 3000;
+    w->Pages()->m_lCanvasHeight = 2500;
+    w->ApplyCanvasSize();
+    w->Show();
+    w->PanelStart();
+    QScrollBar* h = w->CanvasScrollBar(Qt::Horizontal);
+    QScrollBar* v = w->CanvasScrollBar(Qt::Vertical);
+    QCOMPARE(h->maximum(), PixelsToTwipsX(3000));
+    QCOMPARE(v->maximum(), PixelsToTwipsY(2500));
+    QCOMPARE(v->pageStep(), qRound(PixelsToTwipsY(2500) / 20.0));
+    QVERIFY(h->isVisible());
+    QVERIFY(v->isVisible());
+    QVERIFY(h->maximum() > 32767);
+    h->setValue(40000);
+    v->setValue(37000);
+    QCOMPARE(w->ShownCanvas()->SurfaceLeft(), -40000);
+    QCOMPARE(w->ShownCanvas()->SurfaceTop(), -37000);
+    w->Unload();
+}
+
+void tst_formdsgn::runModeCentresSmallCanvas() {
+    WriteFile(ConfigFile(), "[FormSize]\nRunWidth=20000\nRunHeight=15000\n");
+    auto w = NewWindow();
+    w->Pages()->m_lDisplay = 0; // 640 x 480
+    w->ApplyCanvasSize();
+    w->Show();
+    w->PanelStart();
+    uctlPage* c = w->ShownCanvas();
+    QVERIFY(!w->CanvasScrollBar(Qt::Horizontal)->isVisible());
+    QVERIFY(!w->CanvasScrollBar(Qt::Vertical)->isVisible());
+    QVERIFY(c->SurfaceLeft() > 0);
+    QVERIFY(c->SurfaceTop() > 0);
+    QVERIFY(qAbs(2 * c->SurfaceLeft() + c->SurfaceWidth() - c->TwipsWidth()) <= 2);
+    // Back in design mode the page sits in the top-left corner again.
+    w->PanelStop();
+    QCOMPARE(c->SurfaceLeft(), 0);
+    QCOMPARE(c->SurfaceTop(), 0);
+    w->Unload();
+}
+
+void tst_formdsgn::splitterLimits() {
+    auto w = NewWindow();
+    w->Show();
+    QWidget* split = w->findChild<QWidget*>("imgSeparate");
+    QVERIFY(split);
+    w->MoveSeparator(0);
+    w->LayoutWindow();
+    QCOMPARE(split->x(), TwipsToPixelsX(1000));
+    const int W = PixelsToTwipsX(w->centralWidget()->width());
+    w->MoveSeparator(1 << 30);
+    w->LayoutWindow();
+    QCOMPARE(split->x(), TwipsToPixelsX(W - 1000));
+    // The grid keeps its width from the splitter when the window changes size.
+    const int gridWidth = w->PropertyGridPane()->width();
+    w->resize(w->width() + 100, w->height());
+    QCOMPARE(w->PropertyGridPane()->width(), gridWidth);
+    QCOMPARE(split->x(), TwipsToPixelsX(W - 1000) + 100);
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- panel files
+
+void tst_formdsgn::saveOpenKeepsZOrderAndNames() {
+    const QString path = m_dir->path() + "/panel.xml";
+    QStringList order;
+    {
+        auto w = NewWindow();
+        w->ShownPage()->SetName("Main");
+        AddControl(*w, 0);
+        AddControl(*w, 1);
+        AddControl(*w, 2);
+        const PageRef page = w->ShownPage();
+        QCOMPARE(StackingOrder(*w, page), (QStringList{"Button_1", "Text_1", "Label_1"}));
+        // The label to the top, the button below the text box.
+        page->m_colLabelCtrls->ObjectAt<clsCtrlBase>(1)->m_objCtrl->raise();
+        page->m_colButtonCtrls->ObjectAt<clsCtrlBase>(1)->m_objCtrl->lower();
+        order = StackingOrder(*w, page);
+        QCOMPARE(order, (QStringList{"Label_1", "Text_1", "Button_1"}));
+        w->EditToolbarClick("addpage");
+        QVERIFY(w->SaveFile(path));
+        QVERIFY(g_bModified); // the automation object clears it, not the window
+        QCOMPARE(page->m_colButtonCtrls->ObjectAt<clsCtrlBase>(1)->m_lZOrder, 3);
+        w->Unload();
+    }
+    auto w = NewWindow();
+    g_bModified = true;
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(!g_bModified);
+    QCOMPARE(w->TabCount(), 2);
+    QCOMPARE(w->TabStrip()->tabText(0), QString("Main"));
+    QCOMPARE(w->TabKey(1), QString("Page1"));
+    QCOMPARE(w->TabKey(2), QString("Page2"));
+    const PageRef page = w->PageOfTab(1);
+    QCOMPARE(page->m_strPageKey, QString("Page1"));
+    QCOMPARE(StackingOrder(*w, page), order);
+    for (const CtrlRef& m : {page->m_colLabelCtrls->ObjectAt<clsCtrlBase>(1),
+                             page->m_colTextCtrls->ObjectAt<clsCtrlBase>(1)}) {
+        QVERIFY(m && m->m_objCtrl);
+        QCOMPARE(m->AddType(), qint32(ADDTYPE_LOADED));
+    }
+    QCOMPARE(w->FilePath(), path);
+    QCOMPARE(g_strPicLibFolderPath, m_dir->path() + "/panel.img");
+    w->Unload();
+}
+
+void tst_formdsgn::libraryMovedThenCopied() {
+    auto w = NewWindow();
+    BmpFile(TempLibrary() + "/red.bmp");
+    const QString panel = m_dir->path() + "/panel.xml";
+    QVERIFY(w->SaveFile(panel));
+    QCOMPARE(g_strPicLibFolderPath, m_dir->path() + "/panel.img");
+    QVERIFY(QFile::exists(m_dir->path() + "/panel.img/red.bmp"));
+    QVERIFY(!QFileInfo::exists(TempLibrary()));
+    QCOMPARE(PictureLibrary().size(), 1);
+
+    // Again to the same file: the library stays as it is.
+    BmpFile(m_dir->path() + "/panel.img/blue.bmp");
+    QVERIFY(w->SaveFile(panel));
+    QCOMPARE(g_strPicLibFolderPath, m_dir->path() + "/panel.img");
+
+    const QString other = m_dir->path() + "/other";
+    QVERIFY(w->SaveFile(other)); // no extension: "other.img"
+    QCOMPARE(g_strPicLibFolderPath, m_dir->path() + "/other.img");
+    QVERIFY(QFile::exists(m_dir->path() + "/other.img/red.bmp"));
+    QVERIFY(QFile::exists(m_dir->path() + "/other.img/blue.bmp"));
+    QVERIFY(QFile::exists(m_dir->path() + "/panel.img/red.bmp"));
+    QCOMPARE(PictureLibrary().size(), 2);
+
+    // Opening a file whose library is missing makes an empty one.
+    QVERIFY(QFile::copy(panel, m_dir->path() + "/third.xml"));
+    QVERIFY(w->OpenFile(m_dir->path() + "/third.xml"));
+    QVERIFY(QFileInfo(m_dir->path() + "/third.img").isDir());
+    QCOMPARE(PictureLibrary().size(), 0);
+    w->Unload();
+}
+
+void tst_formdsgn::failedOpenKeepsPanel_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("not XML") << QByteArray("this is no panel <<<");
+    QTest::newRow("broken XML") << QByteArray("<?xml version=\"1.0\"?>\n<clsPages><m_bShowGrid>True</m_b");
+}
+
+void tst_formdsgn::failedOpenKeepsPanel() {
+    QFETCH(QByteArray, content);
+    auto w = NewWindow();
+    w->ShownPage()->SetName("Keep");
+    AddControl(*w, 0);
+    w->EditToolbarClick("addpage");
+    const std::shared_ptr<clsPages> before = w->Pages();
+    const QString library = g_strPicLibFolderPath;
+    g_bModified = true;
+    const QString path = m_dir->path() + "/bad.xml";
+    if (!content.isEmpty()) WriteFile(path, content);
+    QVERIFY(!w->OpenFile(path));
+    QCOMPARE(w->Pages(), before);
+    QCOMPARE(w->TabCount(), 2);
+    QCOMPARE(w->TabStrip()->tabText(0), QString("Keep"));
+    const PageRef first = w->PageOfTab(1);
+    QVERIFY(first->m_colLabelCtrls->ObjectAt<clsCtrlBase>(1)->m_objCtrl);
+    QVERIFY(w->PageCanvas(first->m_uctlPageIndex));
+    QCOMPARE(g_strPicLibFolderPath, library);
+    QVERIFY(g_bModified);
+    QVERIFY(!QFileInfo::exists(m_dir->path() + "/bad.img"));
+    w->Unload();
+}
+
+void tst_formdsgn::openFileWithoutPages() {
+    const QString path = m_dir->path() + "/empty.xml";
+    WriteFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<clsPages><m_lDisplay>0</m_lDisplay></clsPages>\n");
+    auto w = NewWindow();
+    QVERIFY(w->OpenFile(path));
+    QCOMPARE(w->TabCount(), 0);
+    QCOMPARE(w->GetCurrentPageIndex(), -1);
+    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 640x480"));
+    w->Show();
+    w->PanelStart(); // no page: the switch still happens
+    QCOMPARE(w->Mode(), 1);
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- run-time reports
+
+void tst_formdsgn::runErrorReportsDoNotStack() {
+    auto w = NewWindow();
+    int inner = 0;
+    clsMessageService::Instance().SetMessageAnswerer([&](const MessageRequest&) {
+        // The timer keeps ticking while a report is open; a second fault meanwhile.
+        if (inner++ == 0) w->ReportRunError(13, "Type mismatch");
+        return int(MsgBox::OK);
+    });
+    w->ReportRunError(0x1A2B, "Something failed");
+    clsMessageService::Instance().SetMessageAnswerer([this](const MessageRequest&) { return m_lAnswer; });
+    QCOMPARE(Prompts(), QStringList{"0x1A2B:Something failed"});
+    QCOMPARE(clsMessageService::Instance().History().first().lButtons, int(MsgBox::OKOnly));
+    w->ReportRunError(-2147467259, "Unspecified");
+    QCOMPARE(Prompts().last(), QString("0x80004005:Unspecified"));
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- helpers of the window
+
+void tst_formdsgn::windowOrder() {
+    QWidget parent;
+    QWidget* a = new QWidget(&parent);
+    QWidget* b = new QWidget(&parent);
+    QWidget* inner = new QWidget(b);
+    QWidget* c = new QWidget(&parent);
+    GetChildWindows(HwndOf(&parent));
+    QCOMPARE(g_colWindowList, (QList<qint32>{HwndOf(c), HwndOf(b), HwndOf(inner), HwndOf(a)}));
+    // a on top, then c; b (not listed) stays above both.
+    g_colWindowList = {HwndOf(a), HwndOf(c)};
+    QVERIFY(ApplyWindowOrder());
+    GetChildWindows(HwndOf(&parent));
+    QCOMPARE(g_colWindowList, (QList<qint32>{HwndOf(b), HwndOf(inner), HwndOf(a), HwndOf(c)}));
+    // A handle that is no window stops the walk; those before it are done.
+    g_colWindowList = {HwndOf(b), 0, HwndOf(a)};
+    QVERIFY(!ApplyWindowOrder());
+    GetChildWindows(HwndOf(&parent));
+    QCOMPARE(g_colWindowList.first(), HwndOf(a));
+    QVERIFY(g_colWindowList.indexOf(HwndOf(b)) > g_colWindowList.indexOf(HwndOf(c)));
+    ClearWindowList();
+    QVERIFY(g_colWindowList.isEmpty());
+}
+
+void tst_formdsgn::catalogueLookups() {
+    QVERIFY(FindCatalogueRow("clsCtrlChart", "chartType"));
+    QCOMPARE(QString(FindCatalogueRow("clsCtrlChart", "chartType")->strKey), QString("clsCtrlChart.ChartType"));
+    QVERIFY(!FindCatalogueRow("clsCtrlLabel", "AutoUpdate"));
+    QVERIFY(!FindCatalogueRow("clsCtrlLabel", "m_strKey"));
+    QCOMPARE(QString(PropertyCatalogueRows().front().strKey), QString("clsPage.Name"));
+    QCOMPARE(PropertyCatalogueRows().size(), size_t(273));
+    // List texts are numbered from 0 without gaps, so a position is its number.
+    for (const clsCatalogueRow& row : PropertyCatalogueRows()) {
+        const QStringList texts = CatalogueListTexts(row);
+        for (int k = 0; k < texts.size(); ++k)
+            QVERIFY2(texts[k].startsWith(QString::number(k) + " - "), row.strKey);
+        if (row.lTypeID == 1) QVERIFY2(QString(row.strKey).endsWith(".Name"), row.strKey);
+    }
+    QCOMPARE(CatalogueDescription(*FindCatalogueRow("clsCtrlButton", "BackColor")),
+             QString::fromUtf8("オブジェクト内の背景色を設定します．(Vars使用可)"));
+}
+
+QTEST_MAIN(tst_formdsgn)
+#include "tst_formdsgn.moc"
