@@ -33,6 +33,27 @@ ObjectRef RefTo(const clsObject& obj) {
     }
 }
 
+// A Shift_JIS lead byte must be followed by a trail byte. Some converters take the
+// next byte along whatever it is, so a stray lead byte before "<" would eat the
+// markup; it becomes "?" instead, as the code page's own conversion shows it.
+QByteArray RepairShiftJisLeads(const QByteArray& bytes) {
+    auto isLead = [](uchar c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    auto isTrail = [](uchar c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
+    QByteArray out;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = static_cast<uchar>(bytes[i]);
+        if (!isLead(c)) continue;
+        if (i + 1 < n && isTrail(static_cast<uchar>(bytes[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (out.isEmpty()) out = bytes;
+        out[i] = '?';
+    }
+    return out.isEmpty() ? bytes : out;
+}
+
 // The whole text of a file, decoded by its byte-order mark or declaration.
 bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& text) {
     if (bytes.startsWith("\xFF\xFE")) {
@@ -66,7 +87,11 @@ bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& tex
         text = QString::fromUtf8(bytes);
         return true;
     }
-    return clsNodesSerializer::DecodeShiftJis(bytes, text);
+    if (!clsNodesSerializer::DecodeShiftJis(RepairShiftJisLeads(bytes), text)) return false;
+    // Bytes without a character come out as the substitute control character, which
+    // XML does not allow; as "?" the rest of the file stays readable.
+    text.replace(QChar(0x1A), QLatin1Char('?'));
+    return true;
 }
 
 // Why a document could not be read: the parser's own message with its line, or a
@@ -259,6 +284,10 @@ bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
     f.close();
     if (!bReadOk) {
         SetError(error, QStringLiteral("cannot read %1").arg(path));
+        return false;
+    }
+    if (bytes.isEmpty()) {
+        SetError(error, QStringLiteral("%1 is empty").arg(path));
         return false;
     }
     QString text;

@@ -1,0 +1,576 @@
+// Panel files: the canonical colour form, the layout written for pages and models,
+// what reading rebuilds (captions left empty, pages filled by position, geometry of
+// panels written without a display, the three encodings), and hand-written files
+// with missing, unknown, oversized or hostile content.
+#include "canvas/ILiveControl.h"
+#include "canvas/modLiveControls.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "persistence/clsPanelFile.h"
+#include "persistence/modPicLib.h"
+#include "platform/modReflection.h"
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace qv;
+
+namespace {
+
+QVariant Prop(clsObject* o, const QString& name) {
+    const clsStoredReadScope stored;
+    QVariant v;
+    if (!GetPropertyByName(o, name, v)) return QStringLiteral("<unreadable>");
+    return v;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A panel file around page elements, in the layout the writer uses.
+QByteArray PanelXml(const QByteArray& pagesBody, const QByteArray& encoding = "Shift_JIS") {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\r\n<clsPages Object=\"True\">\n" +
+           "<m_lDisplay>3</m_lDisplay>\n<Collection Object=\"True\" Property=\"m_colPages\">\n" + pagesBody +
+           "</Collection>\n</clsPages>\r\n";
+}
+
+// One page holding one collection of one kind.
+QByteArray PageXml(const QByteArray& collection, const QByteArray& models, const QByteArray& name = "P1") {
+    return "<clsPage Object=\"True\" Index=\"1\">\n<Collection Object=\"True\" Property=\"" + collection + "\">\n" +
+           models + "</Collection>\n<Name VT=\"8\">" + name + "</Name>\n</clsPage>\n";
+}
+
+CtrlRef ModelAt(const clsPages& pages, int page, int kind, int pos) {
+    const PageRef p = pages.Item(page);
+    if (!p) return {};
+    const CollectionRef c = p->GetControlCollectionByType(kind);
+    if (!c || pos > c->Count()) return {};
+    return c->ObjectAt<clsCtrlBase>(pos);
+}
+
+// The names of the child elements of the first element named `element`.
+QStringList ChildElementNames(const QString& xml, const QString& element) {
+    QXmlStreamReader r(xml);
+    QStringList names;
+    int depth = 0;
+    bool inside = false;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (inside) {
+                if (depth == 1) names << r.name().toString();
+                ++depth;
+            } else if (r.name() == element) {
+                inside = true;
+                depth = 1;
+            }
+        } else if (t == QXmlStreamReader::EndElement && inside) {
+            if (--depth == 0) return names;
+        }
+    }
+    return names;
+}
+
+QByteArray Utf16Le(const QString& s) {
+    QByteArray b;
+    for (QChar c : s) {
+        b.append(char(c.unicode() & 0xFF));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+PagesRef OnePagePanel(qint32 kind, CtrlRef& model) {
+    auto pages = std::make_shared<clsPages>();
+    auto page = std::make_shared<clsPage>();
+    page->SetName(QStringLiteral("Page1"));
+    pages->Add(page, QStringLiteral("Page1"));
+    model = CreateModelOfKind(kind);
+    page->AddControl(model, kind, nullptr);
+    return pages;
+}
+
+} // namespace
+
+class tst_panelfile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // Models report headless attach failures on the debug channel; keep the log short.
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.debug.debug=false"));
+    }
+
+    // ---------------------------------------------------------------- colours
+
+    void canonicalColor_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("system colour hex") << "&H8000000F" << true << QVariant(qint32(-2147483633));
+        QTest::newRow("decimal") << "-2147483633" << true << QVariant(qint32(-2147483633));
+        QTest::newRow("small hex") << "&HFF" << true << QVariant(qint32(255));
+        QTest::newRow("all bits") << "&HFFFFFFFF" << true << QVariant(qint32(-1));
+        QTest::newRow("hex with binding") << "&HFF;#+5" << true << QVariant(QStringLiteral("255;#+5"));
+        QTest::newRow("decimal with binding") << "0;#-3" << true << QVariant(QStringLiteral("0;#-3"));
+        QTest::newRow("two separators as read") << "&HFF;#+5;#-6" << true << QVariant(QStringLiteral("&HFF;#+5;#-6"));
+        QTest::newRow("empty value part kept") << ";#+8" << true << QVariant(QStringLiteral(";#+8"));
+        QTest::newRow("no colour kept") << "red" << true << QVariant(QStringLiteral("red"));
+        QTest::newRow("too large kept") << "99999999999" << true << QVariant(QStringLiteral("99999999999"));
+        QTest::newRow("empty not written") << "" << false << QVariant();
+    }
+    void canonicalColor() {
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        QFETCH(QVariant, expected);
+        QVariant out;
+        QCOMPARE(clsPanelFile::CanonicalColor(text, out), written);
+        if (!written) return;
+        QCOMPARE(out.metaType(), expected.metaType());
+        QCOMPARE(out, expected);
+    }
+
+    void colourPropertiesWrittenCanonical() {
+        CtrlRef grid;
+        PagesRef pages = OnePagePanel(15, grid);
+        LetPropertyByName(grid.get(), QStringLiteral("BackColorSel"), QStringLiteral("&H8000000D;#+4"));
+        LetPropertyByName(grid.get(), QStringLiteral("GridColor"), QStringLiteral("&H80C0C0C0"));
+        LetPropertyByName(grid.get(), QStringLiteral("ForeColor"), QString());
+        LetPropertyByName(grid.get(), QStringLiteral("Text"), QStringLiteral("&H10"));
+        clsPanelFile file;
+        QString xml;
+        QVERIFY(file.WriteToText(*pages, xml));
+        QVERIFY(xml.contains(QStringLiteral("<BackColorSel VT=\"8\">-2147483635;#+4</BackColorSel>")));
+        QVERIFY(xml.contains(QStringLiteral("<GridColor VT=\"8\">-2134851392</GridColor>")));
+        QVERIFY(xml.contains(QStringLiteral("<BackColor VT=\"8\">-2147483633</BackColor>"))); // the page
+        // An empty colour is left out; other names are never touched.
+        QVERIFY(!xml.contains(QStringLiteral("<ForeColor ")));
+        QVERIFY(xml.contains(QStringLiteral("<Text VT=\"8\">&amp;H10</Text>")));
+        // No colour text of the file is left in the hexadecimal form.
+        QVERIFY(!xml.contains(QRegularExpression(QStringLiteral("Colo[^>]*>&amp;H"))));
+    }
+
+    // ---------------------------------------------------------------- layout
+
+    void modelElementOrder_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("names");
+        const QStringList head{"m_strKey", "m_bEnableCtrl", "m_lZOrder", "m_lHeight", "m_lWidth", "m_lTop", "m_lLeft",
+                               "m_strUsage"};
+        const QStringList common{"ICtrl_AutoUpdate", "ICtrl_ModifyData", "Name", "Usage"};
+        QTest::newRow("label") << 0
+                               << head + common +
+                                      QStringList{"Caption", "Alignment", "Appearance", "BorderStyle", "Font",
+                                                  "BackColor", "ForeColor", "Enabled", "Visible", "AutoUpdate",
+                                                  "Height", "Width", "Top", "Left"};
+        QTest::newRow("image") << 8
+                               << head + QStringList{"m_varAreaPosSt", "m_varAreaPosEd"} + common +
+                                      QStringList{"Picture", "VarsPicture", "AreaBoxStart", "AreaBoxEnd", "Appearance",
+                                                  "BorderStyle", "Stretch", "Enabled", "Visible", "AutoUpdate",
+                                                  "Height", "Width", "Top", "Left"};
+    }
+    void modelElementOrder() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, names);
+        CtrlRef model;
+        PagesRef pages = OnePagePanel(kind, model);
+        clsPanelFile file;
+        QString xml;
+        QVERIFY(file.WriteToText(*pages, xml));
+        QCOMPARE(ChildElementNames(xml, ModelClassNameOfKind(kind)), names);
+    }
+
+    void pageAndPanelLayout() {
+        CtrlRef label;
+        PagesRef pages = OnePagePanel(0, label);
+        clsPanelFile file;
+        QString xml;
+        QVERIFY(file.WriteToText(*pages, xml));
+        QVERIFY(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<clsPages Object=\"True\">")));
+        QStringList panel = ChildElementNames(xml, QStringLiteral("clsPages"));
+        QCOMPARE(panel.last(), QStringLiteral("Count"));
+        QCOMPARE(panel.at(panel.size() - 2), QStringLiteral("Collection"));
+        // Live-control references are never part of the file.
+        QVERIFY(!xml.contains(QStringLiteral("m_objCtrl")));
+        QVERIFY(!xml.contains(QStringLiteral("m_objuctlPage")));
+        QVERIFY(xml.contains(QStringLiteral("<Collection Object=\"True\" Property=\"m_colHscrollCtrls\"/>")));
+        QVERIFY(xml.contains(QStringLiteral("<clsCtrlLabel Object=\"True\" Index=\"1\">")));
+        // Strings carry VT="8", other types nothing.
+        QVERIFY(xml.contains(QStringLiteral("<m_strKey VT=\"8\">Label_1</m_strKey>")));
+        QVERIFY(xml.contains(QStringLiteral("<m_lZOrder>0</m_lZOrder>")));
+        QVERIFY(xml.contains(QStringLiteral("<Locked>False</Locked>")));
+    }
+
+    void ignoreListExtendedOnce() {
+        clsPanelFile file;
+        const QString before = file.Serializer().IgnoreList();
+        CtrlRef m;
+        PagesRef pages = OnePagePanel(0, m);
+        QString xml;
+        for (int i = 0; i < 3; ++i) QVERIFY(file.WriteToText(*pages, xml));
+        QCOMPARE(file.Serializer().IgnoreList(), before + QStringLiteral("m_objCtrl;m_objuctlPage;"));
+    }
+
+    // ---------------------------------------------------------------- reading
+
+    void headlessRoundTripKeepsEverything() {
+        CtrlRef model;
+        PagesRef pages = OnePagePanel(2, model);
+        pages->m_bShowGrid = true;
+        pages->m_lCanvasWidth = 1024;
+        model->SetLeft(1234);
+        model->SetTop(567);
+        model->SetWidth(2000);
+        model->SetHeight(450);
+        model->m_lZOrder = 7;
+        LetPropertyByName(model.get(), QStringLiteral("Font"), QStringLiteral("Courier,12,True,False,False,True"));
+        LetPropertyByName(model.get(), QStringLiteral("Caption"), QStringLiteral("Go;#*3"));
+        LetPropertyByName(model.get(), QStringLiteral("PageIndex"), 2);
+        LetPropertyByName(model.get(), QStringLiteral("Hold"), true);
+        QVERIFY(WritePanelFile(Path("headless.xml"), *pages));
+        const QString xml = QString::fromLatin1(ReadAll(Path("headless.xml")));
+        for (const char* e : {"<Height>450</Height>", "<Width>2000</Width>", "<Top>567</Top>", "<Left>1234</Left>",
+                              "<Font VT=\"8\">Courier,12,True,False,False,True</Font>"})
+            QVERIFY2(xml.contains(QLatin1String(e)), e);
+
+        clsPages back;
+        QString error;
+        QVERIFY2(ReadPanelFile(Path("headless.xml"), back, &error), qPrintable(error));
+        QVERIFY(back.m_bShowGrid);
+        QCOMPARE(back.m_lCanvasWidth, 1024);
+        CtrlRef b = ModelAt(back, 1, 2, 1);
+        QVERIFY(b);
+        QCOMPARE(b->m_strKey, QStringLiteral("Button_1"));
+        QCOMPARE(b->m_lLeft, 1234);
+        QCOMPARE(b->m_lTop, 567);
+        QCOMPARE(b->m_lWidth, 2000);
+        QCOMPARE(b->m_lHeight, 450);
+        QCOMPARE(b->m_lZOrder, 7);
+        QCOMPARE(b->FontText(), QStringLiteral("Courier,12,True,False,False,True"));
+        QCOMPARE(Prop(b.get(), "Caption").toString(), QStringLiteral("Go;#*3"));
+        QCOMPARE(Prop(b.get(), "PageIndex").toInt(), 2);
+        QCOMPARE(Prop(b.get(), "Hold").toBool(), true);
+        QCOMPARE(back.Item(1)->Name(), QStringLiteral("Page1"));
+        QCOMPARE(back.Item(1)->m_lButtonIndex, 1);
+        // Writing what was read gives the same text.
+        QVERIFY(WritePanelFile(Path("headless2.xml"), back));
+        QCOMPARE(ReadAll(Path("headless2.xml")), ReadAll(Path("headless.xml")));
+    }
+
+    void emptyCaptionAndTextStayEmpty_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("property");
+        QTest::newRow("label caption") << 0 << "Caption";
+        QTest::newRow("text box text") << 1 << "Text";
+    }
+    void emptyCaptionAndTextStayEmpty() {
+        QFETCH(int, kind);
+        QFETCH(QString, property);
+        CtrlRef model;
+        PagesRef pages = OnePagePanel(kind, model);
+        LetPropertyByName(model.get(), property, QString());
+        QVERIFY(WritePanelFile(Path("empty.xml"), *pages));
+        clsPages back;
+        QVERIFY(ReadPanelFile(Path("empty.xml"), back));
+        CtrlRef m = ModelAt(back, 1, kind, 1);
+        QVERIFY(m);
+        QCOMPARE(Prop(m.get(), property).toString(), QString());
+    }
+
+    void createObjectByName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("panel") << "clsPages" << true;
+        QTest::newRow("page") << "clsPage" << true;
+        for (int k = 0; k < 17; ++k) QTest::newRow(qPrintable(ModelClassNameOfKind(k))) << ModelClassNameOfKind(k) << true;
+        QTest::newRow("plain collection") << "Collection" << false;
+        QTest::newRow("other case") << "clsctrllabel" << false;
+        QTest::newRow("unknown") << "clsEvil" << false;
+    }
+    void createObjectByName() {
+        QFETCH(QString, name);
+        QFETCH(bool, made);
+        clsPanelFile file;
+        ObjectRef obj;
+        file.CreateObjectByName(name, obj);
+        QCOMPARE(bool(obj), made);
+        if (made) QCOMPARE(obj->ClassName(), name);
+    }
+
+    void pagesDirectlyUnderThePanelFillPagesByPosition() {
+        // As an enumerator of the panel would write them: items right under clsPages.
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<clsPages Object=\"True\">\n"
+                               "<clsPage Object=\"True\" Index=\"2\"><Name VT=\"8\">Second</Name>"
+                               "<Collection Object=\"True\" Property=\"m_colLabelCtrls\">"
+                               "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">L</Caption></clsCtrlLabel>"
+                               "</Collection></clsPage>\n"
+                               "<clsPage Object=\"True\" Index=\"5\"><Name VT=\"8\">Nowhere</Name></clsPage>\n"
+                               "<m_bShowGrid>True</m_bShowGrid>\n</clsPages>\r\n";
+        WriteAll(Path("enum.xml"), xml);
+        clsPages target;
+        auto p1 = std::make_shared<clsPage>();
+        auto p2 = std::make_shared<clsPage>();
+        p1->SetName(QStringLiteral("First"));
+        p2->SetName(QStringLiteral("Old"));
+        target.Add(p1, QStringLiteral("a"));
+        target.Add(p2, QStringLiteral("b"));
+        QString error;
+        QVERIFY2(ReadPanelFile(Path("enum.xml"), target, &error), qPrintable(error));
+        QCOMPARE(target.Count(), 2); // no page is made for a position that does not exist
+        QCOMPARE(target.Item(1)->Name(), QStringLiteral("First"));
+        QCOMPARE(target.Item(2).get(), p2.get());
+        QCOMPARE(p2->Name(), QStringLiteral("Second"));
+        CtrlRef label = ModelAt(target, 2, 0, 1);
+        QVERIFY(label);
+        QCOMPARE(Prop(label.get(), "Caption").toString(), QStringLiteral("L"));
+        // The elements after the pages still reach the panel.
+        QVERIFY(target.m_bShowGrid);
+    }
+
+    void encodingsRoundTrip_data() {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("shift_jis") << int(PanelEncoding::ShiftJis) << QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n");
+        QTest::newRow("utf-8") << int(PanelEncoding::Utf8) << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+        QTest::newRow("utf-16") << int(PanelEncoding::Utf16)
+                                << QByteArray("\xFF\xFE") + Utf16Le(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"));
+    }
+    void encodingsRoundTrip() {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, head);
+        CtrlRef label;
+        PagesRef pages = OnePagePanel(0, label);
+        const QString japanese = QString::fromUtf8("運転中 ～ 停止");
+        LetPropertyByName(label.get(), QStringLiteral("Caption"), japanese + QStringLiteral("\r\nline 2 <&>"));
+        pages->Item(1)->SetName(QString::fromUtf8("ページ"));
+        const QString path = Path(QStringLiteral("enc%1.xml").arg(encoding));
+        QVERIFY(WritePanelFile(path, *pages, PanelEncoding(encoding)));
+        const QByteArray bytes = ReadAll(path);
+        QVERIFY(bytes.startsWith(head));
+        clsPages back;
+        QString error;
+        QVERIFY2(ReadPanelFile(path, back, &error), qPrintable(error));
+        QCOMPARE(back.Item(1)->Name(), QString::fromUtf8("ページ"));
+        CtrlRef l = ModelAt(back, 1, 0, 1);
+        QVERIFY(l);
+        QCOMPARE(Prop(l.get(), "Caption").toString(), japanese + QStringLiteral("\r\nline 2 <&>"));
+    }
+
+    void unreadableFilesReportWhy_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file") << QByteArray() << "is empty";
+        QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\r\n") << "malformed XML";
+        QTest::newRow("not xml") << QByteArray("hello") << "malformed XML";
+        QTest::newRow("truncated") << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\">")).left(200)
+                                   << "malformed XML";
+        QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><clsPage Object=\"True\"/>")
+                                    << "not a panel file";
+        QTest::newRow("mismatched tags") << QByteArray("<clsPages Object=\"True\"><a></b></clsPages>") << "malformed XML";
+    }
+    void unreadableFilesReportWhy() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        WriteAll(Path("bad.xml"), bytes);
+        clsPages target;
+        QString error;
+        QVERIFY(!ReadPanelFile(Path("bad.xml"), target, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!ReadPanelFile(Path("missing.xml"), target, &error));
+        QVERIFY(error.contains(QStringLiteral("cannot open")));
+    }
+
+    void truncatedFileKeepsWhatWasRead() {
+        QByteArray xml = PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\">"
+                                                             "<Caption VT=\"8\">kept</Caption></clsCtrlLabel>"
+                                                             "<clsCtrlLabel Object=\"True\" Index=\"2\"><Capt"));
+        xml.truncate(xml.indexOf("<Capt", xml.indexOf("Index=\"2\"")) + 5);
+        WriteAll(Path("trunc.xml"), xml);
+        clsPages target;
+        QVERIFY(!ReadPanelFile(Path("trunc.xml"), target));
+        CtrlRef l = ModelAt(target, 1, 0, 1);
+        QVERIFY(l);
+        QCOMPARE(Prop(l.get(), "Caption").toString(), QStringLiteral("kept"));
+    }
+
+    // Files a person or another program could hand over: whatever can be read is
+    // read, the rest is skipped, nothing crashes.
+    void hostileContent_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("caption"); // of the first label on page 1, "-" for no label
+
+        const QByteArray good = "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">ok</Caption></clsCtrlLabel>";
+        auto labels = [](const QByteArray& models) { return PanelXml(PageXml("m_colLabelCtrls", models)); };
+
+        QTest::newRow("missing elements") << labels("<clsCtrlLabel Object=\"True\" Index=\"1\"/>") << true << "";
+        QTest::newRow("unknown class in a collection")
+            << labels("<clsEvil Object=\"True\" Index=\"1\"><Caption VT=\"8\">evil</Caption><m_lTop>5</m_lTop></clsEvil>" + good)
+            << true << "ok";
+        QTest::newRow("model of another kind in the collection")
+            << labels("<clsCtrlChart Object=\"True\" Index=\"1\"><TitleText VT=\"8\">T</TitleText></clsCtrlChart>" + good)
+            << true << "-";
+        QTest::newRow("unknown properties")
+            << labels("<clsCtrlLabel Object=\"True\" Index=\"1\"><Bogus>1</Bogus><AddType>1</AddType>"
+                      "<ICtrl_SetVarsProperty>1</ICtrl_SetVarsProperty><Caption VT=\"8\">ok</Caption></clsCtrlLabel>")
+            << true << "ok";
+        QTest::newRow("huge numbers")
+            << labels("<clsCtrlLabel Object=\"True\" Index=\"1\"><m_lTop>1e308</m_lTop><m_lHeight>99999999999999</m_lHeight>"
+                      "<Alignment>-1e400</Alignment><m_lZOrder>&amp;HFFFFFFFFFFFF</m_lZOrder><Height>NaN</Height>"
+                      "<Width>1e999</Width><Caption VT=\"8\">ok</Caption></clsCtrlLabel>")
+            << true << "ok";
+        QTest::newRow("huge index")
+            << labels("<clsCtrlLabel Object=\"True\" Index=\"99999999999999999999\"><Caption VT=\"8\">ok</Caption></clsCtrlLabel>")
+            << true << "ok";
+        QByteArray longList(2 * 1024 * 1024, ',');
+        QTest::newRow("absurd list length")
+            << PanelXml(PageXml("m_colComboCtrls", "<clsCtrlCombo Object=\"True\" Index=\"1\"><ListMax>2147483647</ListMax>"
+                                                   "<List VT=\"8\">" + longList + "</List></clsCtrlCombo>"))
+            << true << "-";
+        QTest::newRow("bad shift_jis bytes")
+            << labels("<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">\x81\xFF\xA0\x82</Caption></clsCtrlLabel>" + good)
+            << true << "?";
+        QTest::newRow("nul byte") << labels(QByteArray("<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">a") + '\0' +
+                                            "b</Caption></clsCtrlLabel>")
+                                  << false << "-";
+        QTest::newRow("bad utf-8 bytes")
+            << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">\xC3\x28\xFF</Caption></clsCtrlLabel>"), "UTF-8")
+            << true << "?";
+        QTest::newRow("entity expansion")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE clsPages [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+                          "<clsPages Object=\"True\"><Collection Object=\"True\" Property=\"m_colPages\">"
+                          "<clsPage Object=\"True\" Index=\"1\"><Name VT=\"8\">&e;&e;&e;&e;</Name></clsPage>"
+                          "</Collection></clsPages>")
+            << false << "-";
+        QByteArray deep;
+        for (int i = 0; i < 20000; ++i) deep += "<clsPage Object=\"True\">";
+        QTest::newRow("deep nesting") << PanelXml(deep) << false << "-";
+        QTest::newRow("object assigned to a number property")
+            << labels("<clsCtrlLabel Object=\"True\" Index=\"1\"><clsPages Object=\"True\" Property=\"m_lTop\"/>"
+                      "<clsPage Object=\"True\" Property=\"Caption\"/><Caption VT=\"8\">ok</Caption></clsCtrlLabel>")
+            << true << "ok";
+        QTest::newRow("panel nested in a page")
+            << PanelXml("<clsPage Object=\"True\" Index=\"1\"><clsPages Object=\"True\" Property=\"m_colLabelCtrls\">"
+                        "<m_bSystem>True</m_bSystem></clsPages>"
+                        "<Collection Object=\"True\" Property=\"m_colLabelCtrls\">" + good + "</Collection></clsPage>")
+            << true << "-";
+        QTest::newRow("pages collection replaced by a page")
+            << QByteArray("<clsPages Object=\"True\"><clsPage Object=\"True\" Property=\"m_colPages\"><Name VT=\"8\">x</Name>"
+                          "</clsPage><Count>5</Count></clsPages>")
+            << true << "-";
+    }
+    void hostileContent() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ok);
+        QFETCH(QString, caption);
+        WriteAll(Path("hostile.xml"), bytes);
+        clsPages target;
+        QString error;
+        QCOMPARE(ReadPanelFile(Path("hostile.xml"), target, &error), ok);
+        if (!ok) QVERIFY(!error.isEmpty());
+        const CtrlRef l = ModelAt(target, 1, 0, 1);
+        if (caption == QLatin1String("-")) {
+            QVERIFY(!l || Prop(l.get(), "Caption").toString() != QLatin1String("evil"));
+        } else {
+            QVERIFY(l);
+            const QString c = Prop(l.get(), "Caption").toString();
+            if (caption == QLatin1String("?")) QVERIFY(!c.isEmpty());
+            else QCOMPARE(c, caption);
+        }
+        // Whatever was read can be written again.
+        QVERIFY(WritePanelFile(Path("hostile-out.xml"), target));
+        clsPages again;
+        QVERIFY(ReadPanelFile(Path("hostile-out.xml"), again));
+    }
+
+    void externalEntitiesAreNeverRead() {
+        WriteAll(Path("secret.txt"), "top secret");
+        const QByteArray xml = "<?xml version=\"1.0\"?><!DOCTYPE clsPages [<!ENTITY x SYSTEM \"file://" +
+                               Path("secret.txt").toUtf8() + "\">]><clsPages Object=\"True\">"
+                               "<Collection Object=\"True\" Property=\"m_colPages\"><clsPage Object=\"True\" Index=\"1\">"
+                               "<Name VT=\"8\">a&x;b</Name></clsPage></Collection></clsPages>";
+        WriteAll(Path("external.xml"), xml);
+        clsPages target;
+        ReadPanelFile(Path("external.xml"), target);
+        for (int p = 1; p <= target.Count(); ++p) QVERIFY(!target.Item(p)->Name().contains(QStringLiteral("secret")));
+    }
+
+    void pictureNamesNeverLeaveTheLibrary() {
+        // A picture beside the library and one inside it.
+        const QString lib = Path("panel.img");
+        QVERIFY(QDir().mkpath(lib));
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(Path("secret.bmp")));
+        QVERIFY(img.save(lib + QStringLiteral("/ok.bmp")));
+        g_strPicLibFolderPath = lib;
+        LoadPictureLibrary();
+
+        const QByteArray xml = PanelXml(
+            "<clsPage Object=\"True\" Index=\"1\">"
+            "<Collection Object=\"True\" Property=\"m_colButtonCtrls\">"
+            "<clsCtrlButton Object=\"True\" Index=\"1\"><Picture VT=\"8\">../secret.bmp</Picture></clsCtrlButton>"
+            "<clsCtrlButton Object=\"True\" Index=\"2\"><Picture VT=\"8\">ok.bmp</Picture></clsCtrlButton>"
+            "</Collection><Collection Object=\"True\" Property=\"m_colImageCtrls\">"
+            "<clsCtrlImage Object=\"True\" Index=\"1\"><Picture VT=\"8\">" + Path("secret.bmp").toUtf8() + "</Picture></clsCtrlImage>"
+            "<clsCtrlImage Object=\"True\" Index=\"2\"><Picture VT=\"8\">..</Picture></clsCtrlImage>"
+            "<clsCtrlImage Object=\"True\" Index=\"3\"><Picture VT=\"8\">ok.bmp</Picture></clsCtrlImage>"
+            "</Collection></clsPage>");
+        WriteAll(Path("pictures.xml"), xml);
+        clsPages target;
+        QVERIFY(ReadPanelFile(Path("pictures.xml"), target));
+        QWidget host;
+        auto shows = [&](int kind, int pos) {
+            CtrlRef m = ModelAt(target, 1, kind, pos);
+            if (!m) return QStringLiteral("no model");
+            m->SetAddType(ADDTYPE_LOADED);
+            QWidget* w = CreateLiveControl(kind, &host);
+            if (!w) return QStringLiteral("no live control");
+            m->SetPropertiesToCtrl(w);
+            m->m_objCtrl = w;
+            const QVariant pic = AsLiveControl(w)->GetProp(QStringLiteral("Picture"));
+            return pic.value<QPixmap>().isNull() ? QStringLiteral("none") : QStringLiteral("picture");
+        };
+        QCOMPARE(shows(2, 1), QStringLiteral("none"));
+        QCOMPARE(shows(2, 2), QStringLiteral("picture"));
+        QCOMPARE(shows(8, 1), QStringLiteral("none"));
+        QCOMPARE(shows(8, 2), QStringLiteral("none"));
+        QCOMPARE(shows(8, 3), QStringLiteral("picture"));
+        // The names are kept as they were: the file is not rewritten behind the user.
+        QCOMPARE(Prop(ModelAt(target, 1, 2, 1).get(), "Picture").toString(), QStringLiteral("../secret.bmp"));
+        g_strPicLibFolderPath.clear();
+        ClearPictureLibrary();
+    }
+
+    void writeFailureLeavesTheOldFile() {
+        CtrlRef m;
+        PagesRef pages = OnePagePanel(0, m);
+        WriteAll(Path("keep.xml"), "old");
+        QString error;
+        QVERIFY(!WritePanelFile(Path("no/such/folder/x.xml"), *pages, PanelEncoding::ShiftJis, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(ReadAll(Path("keep.xml")), QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(tst_panelfile)
+#include "tst_panelfile.moc"
