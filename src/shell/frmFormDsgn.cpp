@@ -379,7 +379,10 @@ void frmFormDsgn::Load() {
                     // would stay down (and keep its variable set) until he comes back.
                     if (uMsg != QVMSG_ACTIVATE || wParam != 0) return;
                     uctlPage* canvas = ShownCanvas();
-                    if (canvas && canvas->MouseState()) canvas->ReleaseHeldCommand();
+                    if (!canvas || !canvas->MouseState()) return;
+                    // Released at a point outside the button, the release is no
+                    // click: the button's page switch must not follow.
+                    SendWindowMessage(canvas->CommandHandle(), QVMSG_LBUTTONUP, 0, PackPoint(-1, -1));
                 });
         m_clsHook->MessageHookHwnd(HwndOf(this), true);
         qApp->installEventFilter(this);

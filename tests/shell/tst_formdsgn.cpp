@@ -24,7 +24,9 @@
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -122,6 +124,7 @@ private slots:
     void maximisedRunKeepsMaximised();
     void escapeOnlyEndsRunMode();
     void runCycleSeam();
+    void deactivationReleasesHeldButton();
     void closeHidesAndShowResumes();
     void releaseUnloads();
     void automationRefusals_data();
@@ -370,6 +373,24 @@ void tst_formdsgn::runCycleSeam() {
     QCOMPARE(log->lTicks, ticks);
     w->PanelStop(); // stopped already: nothing
     QCOMPARE(log->lStops, 2);
+    w->Unload();
+}
+
+void tst_formdsgn::deactivationReleasesHeldButton() {
+    auto w = NewWindow();
+    const CtrlRef model = AddControl(*w, 2);
+    w->Show();
+    w->PanelStart();
+    uctlPage* canvas = w->ShownCanvas();
+    QSignalSpy clicks(canvas, &uctlPage::CommandClick);
+    QWidget* button = model->m_objCtrl;
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    QVERIFY(canvas->MouseState());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(w.get(), &deactivate);
+    QVERIFY(!canvas->MouseState());
+    QVERIFY(!static_cast<QAbstractButton*>(button)->isDown());
+    QCOMPARE(clicks.count(), 0);
     w->Unload();
 }
 
