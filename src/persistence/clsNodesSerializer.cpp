@@ -42,12 +42,55 @@ QString NormaliseLineBreaks(QString s) {
     return s;
 }
 
+// The decimal form (sign, digits, point, exponent) read without the locale
+// machinery: most property texts of a file are such numbers. -1 when the text is
+// not in that form, 0 when it is but needs the general reader, 1 when done.
+int ParseDecimal(QStringView t, double& out) {
+    char buf[64];
+    if (t.size() >= static_cast<qsizetype>(sizeof buf)) return 0;
+    qsizetype i = 0, n = 0;
+    const qsizetype len = t.size();
+    auto at = [&](qsizetype k) { return t[k].unicode(); };
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (i < len && (at(i) == u'+' || at(i) == u'-')) {
+        if (at(i) == u'-') buf[n++] = '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < len && isDigit(at(i))) { buf[n++] = static_cast<char>(at(i++)); ++digits; }
+    if (i < len && at(i) == u'.') {
+        buf[n++] = '.';
+        ++i;
+        while (i < len && isDigit(at(i))) { buf[n++] = static_cast<char>(at(i++)); ++digits; }
+    }
+    if (!digits) return -1;
+    if (i < len && (at(i) == u'e' || at(i) == u'E')) {
+        buf[n++] = 'e';
+        ++i;
+        if (i < len && (at(i) == u'+' || at(i) == u'-')) buf[n++] = static_cast<char>(at(i++));
+        int expDigits = 0;
+        while (i < len && isDigit(at(i))) { buf[n++] = static_cast<char>(at(i++)); ++expDigits; }
+        if (!expDigits) return -1;
+    }
+    if (i != len) return -1;
+    const auto res = std::from_chars(buf, buf + n, out);
+    if (res.ec != std::errc() || res.ptr != buf + n) return 0; // out of range: the general reader decides
+    return std::isfinite(out) ? 1 : -1;
+}
+
 // A text read from a file counts as a number in the decimal form (sign, point,
 // exponent) or the &H form; &O octal texts stay texts.
 bool TextToNumber(const QString& text, double& out) {
-    const QString t = text.trimmed();
-    if (t.size() >= 2 && t[0] == QLatin1Char('&') && t[1].toUpper() == QLatin1Char('O')) return false;
-    return TryParseNumber(t, out);
+    const QStringView t = QStringView(text).trimmed();
+    if (t.isEmpty()) return false;
+    if (t[0] == QLatin1Char('&')) {
+        if (t.size() >= 2 && t[1].toUpper() == QLatin1Char('O')) return false;
+        return TryParseNumber(text, out);
+    }
+    const int r = ParseDecimal(t, out);
+    if (r == 1) return true;
+    if (r < 0) return false;
+    return TryParseNumber(text, out);
 }
 
 // The converter name that maps like the Windows Japanese code page: 0x8160 is the
@@ -382,8 +425,9 @@ bool clsNodesSerializer::Deserialize(const ObjectRef& targetObject, const QStrin
             const QXmlStreamReader::TokenType token = reader.readNext();
             if (token == QXmlStreamReader::Characters) {
                 // The text of an element may come in several tokens (entities,
-                // CDATA sections); it is handed on as one piece.
-                pending += reader.text();
+                // CDATA sections); it is handed on as one piece. Text that will be
+                // skipped (indentation) is not collected.
+                if (!IsSkippedText(st)) pending += reader.text();
                 bPending = true;
                 continue;
             }
@@ -395,7 +439,8 @@ bool clsNodesSerializer::Deserialize(const ObjectRef& targetObject, const QStrin
             }
             if (token == QXmlStreamReader::StartElement) {
                 QString aObject, aType, aName, aIndex, aProperty, aVT;
-                for (const QXmlStreamAttribute& a : reader.attributes()) {
+                const QXmlStreamAttributes attrs = reader.attributes(); // const: no detaching copy
+                for (const QXmlStreamAttribute& a : attrs) {
                     const QStringView n = a.name();
                     if (n == QLatin1String("Object")) aObject = a.value().toString();
                     else if (n == QLatin1String("Index")) aIndex = a.value().toString();
@@ -463,7 +508,7 @@ void clsNodesSerializer::OnStartElement(clsReadState& st, const QString& name, c
     if (name.contains(QLatin1String("INode"))) st.strClassName.clear();
     if (!attrVT.isEmpty()) {
         double d = 0;
-        if (TryParseNumber(attrVT, d) && std::fabs(d) < 2147483647.0)
+        if (TextToNumber(attrVT, d) && std::fabs(d) < 2147483647.0)
             st.lElementVT = static_cast<qint32>(RoundHalfEven(d));
     }
 
@@ -575,13 +620,16 @@ bool clsNodesSerializer::SetPropertyObject(const ObjectRef& parent, const QStrin
     }
 }
 
+// Indentation between elements comes only after an end tag (no element name) or
+// inside an object element; a property's own text is kept whole, even when it is
+// made of spaces.
+bool clsNodesSerializer::IsSkippedText(const clsReadState& st) {
+    return st.strElementName.isEmpty() || st.bObjectElement || st.strElementName == st.strClassName;
+}
+
 void clsNodesSerializer::OnCharacters(clsReadState& st, const QString& text) {
     if (st.bAbort) return;
-    // Indentation between elements reaches here only after an end tag (no element
-    // name) or inside an object element; a property's own text is kept whole, even
-    // when it is made of spaces.
-    const bool bSkip = st.strElementName.isEmpty() || st.strElementName == st.strClassName || st.bObjectElement;
-    const ObjectRef obj = bSkip ? ObjectRef() : st.Top();
+    const ObjectRef obj = IsSkippedText(st) ? ObjectRef() : st.Top();
     if (obj) {
         QString value;
         if (st.lChunkCount == 0) {

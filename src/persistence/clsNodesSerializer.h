@@ -138,6 +138,7 @@ private:
     void OnStartElement(clsReadState& st, const QString& name, const QString& attrObject,
                         const QString& attrType, const QString& attrName, const QString& attrIndex,
                         const QString& attrProperty, const QString& attrVT);
+    static bool IsSkippedText(const clsReadState& st);
     void OnCharacters(clsReadState& st, const QString& text);
     void OnEndElement(clsReadState& st, const QString& name);
     ObjectRef FindItemChild(const ObjectRef& parent, const QString& name, const QString& index);

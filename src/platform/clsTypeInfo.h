@@ -55,6 +55,7 @@ private:
     QString m_strClassName;
     std::vector<clsMemberInfo> m_members;
     QHash<QString, std::vector<int>> m_byLowerName;
+    QHash<QString, std::vector<int>> m_byName; // exact case: the usual hit, without lower-casing
 };
 
 // ---- C++ type <-> declared type and conversions used by the builder ----

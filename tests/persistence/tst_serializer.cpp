@@ -404,6 +404,13 @@ private slots:
         QTest::newRow("VT 3 is not text") << "<m_varValue VT=\"3\">7</m_varValue>" << QVariant(7.0);
         QTest::newRow("negative fraction") << "<m_varValue>-1.25</m_varValue>" << QVariant(-1.25);
         QTest::newRow("exponent") << "<m_varValue>1.5E3</m_varValue>" << QVariant(1500.0);
+        QTest::newRow("blanks and plus") << "<m_varValue> +5 </m_varValue>" << QVariant(5.0);
+        QTest::newRow("point first") << "<m_varValue>.5</m_varValue>" << QVariant(0.5);
+        QTest::newRow("point last") << "<m_varValue>5.</m_varValue>" << QVariant(5.0);
+        QTest::newRow("bare exponent") << "<m_varValue>1e</m_varValue>" << QVariant(QString("1e"));
+        QTest::newRow("beyond double") << "<m_varValue>1e400</m_varValue>" << QVariant(QString("1e400"));
+        QTest::newRow("long digits") << "<m_varValue>0.1000000000000000000000000000000000000000000000000000000000000000001</m_varValue>"
+                                     << QVariant(0.1);
         QTest::newRow("hex") << "<m_varValue>&amp;H10</m_varValue>" << QVariant(16.0);
         QTest::newRow("hex colour pattern") << "<m_varValue>&amp;H8000000F</m_varValue>" << QVariant(-2147483633.0);
         QTest::newRow("octal stays text") << "<m_varValue>&amp;O17</m_varValue>" << QVariant(QString("&O17"));
