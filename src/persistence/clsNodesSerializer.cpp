@@ -744,6 +744,10 @@ bool clsNodesSerializer::DecodeShiftJis(const QByteArray& bytes, QString& text) 
     if (name.isEmpty()) return false;
     QStringDecoder dec(name.constData());
     text = dec.decode(bytes);
+    // Bytes without a character (a stray lead byte, 80, A0, FD-FF) come out as the
+    // substitute control character, which XML does not allow anywhere: as "?" one
+    // bad byte does not make the whole file unreadable.
+    if (dec.hasError()) text.replace(QChar(0x1A), QLatin1Char('?'));
     return true;
 }
 

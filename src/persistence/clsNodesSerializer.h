@@ -115,7 +115,8 @@ public:
 
     // Text <-> bytes in the Windows Japanese code page. Characters it lacks become
     // "?"; the JIS forms of a few signs (wave dash, minus, ...) take the code
-    // page's own forms, as the platform's best-fit conversion does.
+    // page's own forms, as the platform's best-fit conversion does. Bytes that
+    // decode to no character become "?".
     static bool EncodeShiftJis(const QString& text, QByteArray& bytes);
     static bool DecodeShiftJis(const QByteArray& bytes, QString& text);
 

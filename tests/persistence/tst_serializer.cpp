@@ -690,6 +690,17 @@ private slots:
         QString text;
         QVERIFY(clsNodesSerializer::DecodeShiftJis(QByteArray::fromHex("8160815f817c5c8754"), text));
         QCOMPARE(text, QString::fromUtf16(u"\uFF5E\uFF3C\uFF0D\\\u2160"));
+
+        // Bytes with no character do not break the markup of a file.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("panel.xml");
+        QVERIFY(WriteBytes(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<clsTRoot Object=\"True\">"
+                                 "<m_strTitle VT=\"8\">a\x80\xFD\x82</m_strTitle><m_lCount>3</m_lCount></clsTRoot>\r\n"));
+        clsNodesSerializer s;
+        auto root = std::make_shared<clsTRoot>();
+        QVERIFY(s.DeserializeFile(root, path));
+        QCOMPARE(root->m_strTitle, QString("a???"));
+        QCOMPARE(root->m_lCount, 3);
     }
 
     void unicodeModeRefusesFileWithoutByteOrderMark() {
