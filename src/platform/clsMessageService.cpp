@@ -23,8 +23,25 @@ int DefaultResult(int buttons) {
     }
 }
 
-int ShowBox(const MessageRequest& r) {
-    QMessageBox box;
+struct BoxButton {
+    QMessageBox::StandardButton sb;
+    int result;
+};
+
+QList<BoxButton> BoxButtons(int lButtons) {
+    switch (lButtons & 7) {
+    case MsgBox::OKCancel: return {{QMessageBox::Ok, MsgBox::OK}, {QMessageBox::Cancel, MsgBox::Cancel}};
+    case MsgBox::AbortRetryIgnore:
+        return {{QMessageBox::Abort, MsgBox::Abort}, {QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Ignore, MsgBox::Ignore}};
+    case MsgBox::YesNoCancel:
+        return {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}, {QMessageBox::Cancel, MsgBox::Cancel}};
+    case MsgBox::YesNo: return {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}};
+    case MsgBox::RetryCancel: return {{QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Cancel, MsgBox::Cancel}};
+    default: return {{QMessageBox::Ok, MsgBox::OK}};
+    }
+}
+
+void SetUpBox(QMessageBox& box, const MessageRequest& r, const QList<BoxButton>& buttons) {
     box.setWindowTitle(r.strTitle);
     box.setText(r.strPrompt);
     switch (r.lButtons & 0x70) {
@@ -34,29 +51,42 @@ int ShowBox(const MessageRequest& r) {
     case MsgBox::Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { QMessageBox::StandardButton sb; int result; };
-    QList<B> buttons;
-    switch (r.lButtons & 7) {
-    case MsgBox::OKCancel: buttons = {{QMessageBox::Ok, MsgBox::OK}, {QMessageBox::Cancel, MsgBox::Cancel}}; break;
-    case MsgBox::AbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, MsgBox::Abort}, {QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Ignore, MsgBox::Ignore}};
-        break;
-    case MsgBox::YesNoCancel:
-        buttons = {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}, {QMessageBox::Cancel, MsgBox::Cancel}};
-        break;
-    case MsgBox::YesNo: buttons = {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}}; break;
-    case MsgBox::RetryCancel: buttons = {{QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Cancel, MsgBox::Cancel}}; break;
-    default: buttons = {{QMessageBox::Ok, MsgBox::OK}}; break;
-    }
     QMessageBox::StandardButtons all;
-    for (const B& b : buttons) all |= b.sb;
+    for (const BoxButton& b : buttons) all |= b.sb;
     box.setStandardButtons(all);
     const int def = (r.lButtons & MsgBox::DefaultButton3) ? 2 : (r.lButtons & MsgBox::DefaultButton2) ? 1 : 0;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].sb);
+}
+
+int ShowBox(const MessageRequest& r) {
+    const QList<BoxButton> buttons = BoxButtons(r.lButtons);
+    QMessageBox box;
+    SetUpBox(box, r, buttons);
     const int clicked = box.exec();
-    for (const B& b : buttons)
+    for (const BoxButton& b : buttons)
         if (b.sb == clicked) return b.result;
     return buttons.size() > 1 ? MsgBox::Cancel : MsgBox::OK;
+}
+
+// The user still sees the box; nobody waits for it (it deletes itself when closed).
+void ShowModelessBox(const MessageRequest& r) {
+    auto* box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    SetUpBox(*box, r, BoxButtons(r.lButtons));
+    box->show();
+}
+
+// The button that Enter would press.
+int DefaultButtonResult(int lButtons) {
+    const QList<BoxButton> buttons = BoxButtons(lButtons);
+    const int def = (lButtons & MsgBox::DefaultButton3) ? 2 : (lButtons & MsgBox::DefaultButton2) ? 1 : 0;
+    return def < buttons.size() ? buttons[def].result : buttons.first().result;
+}
+
+bool RealBoxes() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 QString QtFilter(const QString& pipeFilter) {
@@ -73,6 +103,13 @@ QString QtFilter(const QString& pipeFilter) {
 } // namespace
 
 int clsMessageService::Show(const MessageRequest& request) {
+    if (m_lModeless > 0) {
+        MessageRequest r = request;
+        r.bModeless = true;
+        m_history.append(r);
+        if (!m_fnMessage && RealBoxes()) ShowModelessBox(r);
+        return DefaultButtonResult(r.lButtons);
+    }
     m_history.append(request);
     ++m_lOpen;
     auto done = qScopeGuard([this] { --m_lOpen; });
@@ -84,6 +121,7 @@ int clsMessageService::Show(const MessageRequest& request) {
 }
 
 QString clsMessageService::AskFile(const FileRequest& request) {
+    if (m_lModeless > 0) return QString();
     ++m_lOpen;
     auto done = qScopeGuard([this] { --m_lOpen; });
     if (m_fnFile) return m_fnFile(request);

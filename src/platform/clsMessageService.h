@@ -24,6 +24,9 @@ struct MessageRequest {
     QString strPrompt;
     QString strTitle;
     int lButtons = 0;
+    // Shown while a caller that must not wait was running (see BeginModeless):
+    // nobody was asked, the caller got the default button.
+    bool bModeless = false;
 };
 
 // A modal file question: kind 0 open, 1 save.
@@ -56,12 +59,22 @@ public:
     // True while a message box is open (lets run-time error reports avoid stacking).
     bool IsShowing() const { return m_lOpen > 0; }
 
+    // Between BeginModeless and EndModeless (nested pairs count) a box must not
+    // hold its caller: an automation client is waiting for the reply of the call
+    // that raised it. A real box is then left on screen without a modal loop and
+    // the caller gets the default button at once; answerers are not asked (the
+    // request is recorded with bModeless set). File questions answer "cancelled".
+    void BeginModeless() { ++m_lModeless; }
+    void EndModeless() { if (m_lModeless > 0) --m_lModeless; }
+    bool IsModeless() const { return m_lModeless > 0; }
+
 private:
     clsMessageService() = default;
     MessageAnswerer m_fnMessage;
     FileAnswerer m_fnFile;
     QList<MessageRequest> m_history;
     int m_lOpen = 0;
+    int m_lModeless = 0;
 };
 
 } // namespace qv
