@@ -138,6 +138,9 @@ private slots:
     void scrollBarsReachLargeCanvas();
     void runModeCentresSmallCanvas();
     void splitterLimits();
+    void fitMakesTheAreaTheCanvas();
+    void standaloneCloseAsksToSave_data();
+    void standaloneCloseAsksToSave();
     void saveOpenKeepsZOrderAndNames();
     void libraryMovedThenCopied();
     void failedOpenKeepsPanel_data();
@@ -678,6 +681,64 @@ void tst_formdsgn::splitterLimits() {
     QCOMPARE(w->PropertyGridPane()->width(), gridWidth);
     QCOMPARE(split->x(), TwipsToPixelsX(W - 1000) + 100);
     w->Unload();
+}
+
+void tst_formdsgn::fitMakesTheAreaTheCanvas() {
+    auto w = NewWindow();
+    w->Show();
+    const int designWidth = w->OuterWidthTwips();
+    w->Fit(); // design mode: nothing
+    QCOMPARE(w->OuterWidthTwips(), designWidth);
+    w->PanelStart();
+    QVERIFY(w->CanvasScrollBar(Qt::Vertical)->isVisible()); // 600 pixels do not fit in 7400 twips
+    w->EditToolbarClick("fit");
+    uctlPage* c = w->ShownCanvas();
+    QVERIFY(qAbs(c->TwipsWidth() - PixelsToTwipsX(800)) <= PixelsToTwipsX(1));
+    QVERIFY(qAbs(c->TwipsHeight() - PixelsToTwipsY(600)) <= PixelsToTwipsY(1));
+    QVERIFY(!w->CanvasScrollBar(Qt::Vertical)->isVisible());
+    QVERIFY(!w->CanvasScrollBar(Qt::Horizontal)->isVisible());
+    QCOMPARE(w->RunWindowWidth(), w->OuterWidthTwips());
+    w->Unload();
+}
+
+void tst_formdsgn::standaloneCloseAsksToSave_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("unloaded");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unchanged") << false << int(MsgBox::Cancel) << true << false;
+    QTest::newRow("cancel") << true << int(MsgBox::Cancel) << false << false;
+    QTest::newRow("no") << true << int(MsgBox::No) << true << false;
+    QTest::newRow("yes") << true << int(MsgBox::Yes) << true << true;
+}
+
+void tst_formdsgn::standaloneCloseAsksToSave() {
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(bool, unloaded);
+    QFETCH(bool, saved);
+    const QString path = m_dir->path() + "/asked.xml";
+    clsMessageService::Instance().SetFileAnswerer([&](const FileRequest& r) {
+        return r.lKind == 1 ? path : QString();
+    });
+    auto w = NewWindow();
+    w->SetStandalone(true);
+    w->Show();
+    QSignalSpy spy(w.get(), &frmFormDsgn::Unloaded);
+    g_bModified = modified;
+    m_lAnswer = answer;
+    clsMessageService::Instance().ClearHistory();
+    w->close();
+    clsMessageService::Instance().SetFileAnswerer({});
+    QCOMPARE(Prompts(), modified ? QStringList{"The panel has been modified. Save changes?"} : QStringList{});
+    QCOMPARE(spy.count(), unloaded ? 1 : 0);
+    QCOMPARE(QFile::exists(path), saved);
+    if (saved) QVERIFY(!g_bModified);
+    if (!unloaded) {
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Pages());
+        w->Unload();
+    }
 }
 
 // ---------------------------------------------------------------- panel files
