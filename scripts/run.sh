@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Starts the designer with the demo panel. Without a display it runs headless:
+# Starts the designer with the demo panel, with the variable simulator moving the
+# demo's variables beside it (a store of its own in the build folder), so that the
+# panel is live after switching to run mode. Without a display it runs headless:
 # it opens the demo panel, writes a screenshot of the designer and one of the
 # panel in run mode into the build folder, and says where they are.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin/quorvel"
+vars="$build/bin/quorvel-vars"
 demo="$root/examples/demo.xml"
+store="sqlite:$build/demo-vars.db"
 args=()
 [ -f "$demo" ] && args+=("$demo")
+
+"$vars" --vars "$store" init >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running headless and writing screenshots."
-  QT_QPA_PLATFORM=offscreen "$bin" "${args[@]}" --screenshot "$build/design.png"
-  QT_QPA_PLATFORM=offscreen "$bin" "${args[@]}" --run --screenshot "$build/run.png"
+  # A few simulated steps first, so the run-mode picture shows moving values.
+  "$vars" --vars "$store" simulate --rate 20 --steps 60 >/dev/null
+  QT_QPA_PLATFORM=offscreen "$bin" "${args[@]}" --vars "$store" --screenshot "$build/design.png"
+  QT_QPA_PLATFORM=offscreen "$bin" "${args[@]}" --vars "$store" --run --screenshot "$build/run.png"
   echo "Design mode: $build/design.png"
   echo "Run mode:    $build/run.png"
 else
-  exec "$bin" "${args[@]}"
+  "$vars" --vars "$store" simulate --rate 100 >/dev/null &
+  sim=$!
+  trap 'kill $sim 2>/dev/null || true' EXIT
+  echo "Simulator moving the demo variables in $store (pid $sim)."
+  "$bin" "${args[@]}" --vars "$store"
 fi
