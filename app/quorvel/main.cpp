@@ -1,11 +1,21 @@
 // quorvel: the operation-panel designer and runner.
 //   quorvel [FILE] [--lang ja|en] [--vars URL] [--screenshot PNG] [--run]
+//   quorvel --automation    the automation server, as the session bus starts it
+//                           for a client of Quorvel.clsPanel: no window until a
+//                           client needs one, and the program ends when the last
+//                           client has released its objects.
+// A window the user started himself is offered on the bus as well (when the name
+// is free); his window stays when its clients are done.
+#include "automation/clsMainWindowHost.h"
+#include "automation/clsPanelService.h"
 #include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include "runtime/clsVarStoreUrl.h"
 #include "shell/frmFormDsgn.h"
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -22,6 +32,28 @@ bool WriteScreenshot(qv::frmFormDsgn& w, const QString& path) {
         return false;
     }
     return true;
+}
+
+// The program's set-up of a main window: the one it makes itself and every one
+// the automation server makes for its clients.
+void SetUpWindow(qv::frmFormDsgn& w, bool bStandalone) {
+    w.SetStandalone(bStandalone);
+    QObject::connect(&w, &qv::frmFormDsgn::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// How long a server started by the bus waits for its first client.
+constexpr int kAutomationIdleMs = 60000;
+
+int RunAutomationServer(QApplication& app) {
+    qv::clsMainWindowHost host([](qv::frmFormDsgn& w) { SetUpWindow(w, false); });
+    qv::clsPanelService service(host, QDBusConnection::sessionBus());
+    if (!service.Register()) {
+        std::fprintf(stderr, "quorvel: automation server not started: %s\n", qPrintable(service.ErrorText()));
+        return 1;
+    }
+    service.SetExitWhenUnused(true, kAutomationIdleMs);
+    QObject::connect(&service, &qv::clsPanelService::Unused, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
 }
 
 } // namespace
@@ -42,8 +74,9 @@ int main(int argc, char** argv) {
                                         QStringLiteral("Write the window to a PNG file and exit"),
                                         QStringLiteral("FILE"));
     const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Start in run mode"));
-    // The automation server's options go here (--automation).
-    cmd.addOptions({lang, vars, screenshot, run});
+    const QCommandLineOption automation(QStringLiteral("automation"),
+                                        QStringLiteral("Run as the automation server (Quorvel.clsPanel on the session bus)"));
+    cmd.addOptions({lang, vars, screenshot, run, automation});
     cmd.process(app);
 
     if (cmd.isSet(lang) && !qv::SetUiLanguage(cmd.value(lang))) {
@@ -59,9 +92,10 @@ int main(int argc, char** argv) {
             return int(qv::MsgBox::OK);
         });
 
+    if (cmd.isSet(automation)) return RunAutomationServer(app);
+
     qv::frmFormDsgn& w = qv::MainWindow();
-    w.SetStandalone(true);
-    QObject::connect(&w, &qv::frmFormDsgn::Unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    SetUpWindow(w, true);
     w.Load();
     const QStringList files = cmd.positionalArguments();
     if (!files.isEmpty()) {
@@ -79,5 +113,8 @@ int main(int argc, char** argv) {
         w.Unload();
         return ok ? 0 : 1;
     }
+    qv::clsMainWindowHost host([](qv::frmFormDsgn& nw) { SetUpWindow(nw, true); });
+    qv::clsPanelService service(host, QDBusConnection::sessionBus());
+    if (!service.Register()) qv::DebugPrint(QStringLiteral("quorvel: not offered on the bus - ") + service.ErrorText());
     return app.exec();
 }
