@@ -122,6 +122,21 @@ QWidget#imgSeparate:hover { background: #dce7f7; }
     return css;
 }
 
+// Sees every key of the application before its target does (the window's key
+// preview), apart from the window's own event filter, which serves its parts.
+class clsKeyPreview : public QObject {
+public:
+    explicit clsKeyPreview(std::function<bool(QObject*, QKeyEvent*)> fn) : m_fn(std::move(fn)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::KeyPress && m_fn(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QObject*, QKeyEvent*)> m_fn;
+};
+
 frmFormDsgn*& TheMainWindow() {
     static frmFormDsgn* w = nullptr;
     return w;
@@ -151,7 +166,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
 
 frmFormDsgn::~frmFormDsgn() {
     if (TheMainWindow() == this) TheMainWindow() = nullptr;
-    if (qApp) qApp->removeEventFilter(this);
+    m_objKeyPreview.reset();
     m_timer.stop();
     // Canvases hold weak references to their pages and a pointer to this window;
     // they go before the panel and the rest of the window.
@@ -385,7 +400,14 @@ void frmFormDsgn::Load() {
                     SendWindowMessage(canvas->CommandHandle(), QVMSG_LBUTTONUP, 0, PackPoint(-1, -1));
                 });
         m_clsHook->MessageHookHwnd(HwndOf(this), true);
-        qApp->installEventFilter(this);
+        m_objKeyPreview = std::make_unique<clsKeyPreview>([this](QObject* watched, QKeyEvent* ke) {
+            // Escape ends run mode wherever the focus is in the window.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (ke->key() != Qt::Key_Escape || !m_timer.isActive() || !w || w->window() != this) return false;
+            SwitchMode();
+            return true;
+        });
+        qApp->installEventFilter(m_objKeyPreview.get());
         // 16.
         g_bModified = false;
     } catch (const std::exception& e) {
@@ -532,7 +554,7 @@ void frmFormDsgn::Unload() {
         step([&] {
             if (m_clsHook) m_clsHook->MessageHookHwnd(HwndOf(this), false);
             m_clsHook.reset();
-            qApp->removeEventFilter(this);
+            m_objKeyPreview.reset();
         });
         // 2. The desktop's drag setting was never changed (g_bDragFullWindows).
         // 3.
@@ -1322,16 +1344,6 @@ void frmFormDsgn::showEvent(QShowEvent* event) {
 
 bool frmFormDsgn::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // The window sees every key first: Escape ends run mode.
-        auto* ke = static_cast<QKeyEvent*>(event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (ke->key() == Qt::Key_Escape && m_timer.isActive() && w && w->window() == this) {
-            SwitchMode();
-            return true;
-        }
-        return false;
-    }
     case QEvent::Resize:
         if (watched == m_wndClient) LayoutWindow();
         return false;

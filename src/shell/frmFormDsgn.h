@@ -267,6 +267,7 @@ private:
     std::shared_ptr<clsVarVariable> m_objVars;
     std::unique_ptr<IRunCycle> m_objRunCycle;
     std::unique_ptr<clsMessageHook> m_clsHook;
+    std::unique_ptr<QObject> m_objKeyPreview;
     std::shared_ptr<clsCtrlBase> m_objCopyCtrl;
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
