@@ -211,7 +211,7 @@ void clsPanelFile::CreateObjectByName(const QString& objectName, ObjectRef& newO
 }
 
 void clsPanelFile::LetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value, bool&) {
-    if (name == QLatin1String("List") || name == QLatin1String("Height")) {
+    if ((name == QLatin1String("List") || name == QLatin1String("Height")) && lcQuorvelDebug().isDebugEnabled()) {
         QString text;
         try {
             text = CStr(value);
