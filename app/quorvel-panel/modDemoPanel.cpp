@@ -67,32 +67,42 @@ void BuildOverview(clsPages& pages) {
     clsDemoPage p(pages, QStringLiteral("Overview"));
     p.Title(QStringLiteral("Plant overview"));
 
-    p.Caption(360, 1140, 1800, QStringLiteral("Counter"));
-    p.Add(0, 2280, 1140, 1800, 300, {{"Caption", QStringLiteral(";#+1")}, {"Alignment", 1}, {"BorderStyle", 1},
-                                     {"BackColor", QStringLiteral("&H80000005")}});
-    p.Caption(360, 1560, 1800, QStringLiteral("Sine (-100..100)"));
-    p.Add(0, 2280, 1560, 1800, 300, {{"Caption", QStringLiteral(";#+2")}, {"Alignment", 1}, {"BorderStyle", 1},
-                                     {"BackColor", QStringLiteral("&H80000005")}});
-    p.Caption(360, 1980, 1800, QStringLiteral("Level (0..100)"));
-    p.Add(9, 2280, 1980, 3600, 300, {{"Min", QStringLiteral("0")}, {"Max", QStringLiteral("100")},
+    // Readings: a caption and a boxed value per row.
+    const QString valueFont = QStringLiteral("Arial,12,True,False,False,False");
+    const Props valueBox{{"Alignment", 1}, {"BorderStyle", 1}, {"Font", valueFont},
+                         {"BackColor", QStringLiteral("&H80000005")}};
+    auto reading = [&](qint32 top, const QString& caption, const QString& binding) {
+        p.Add(0, 360, top + 60, 2400, 360, {{"Caption", caption}, {"Font", kBoldFont}});
+        Props props = valueBox;
+        props.emplace_back("Caption", binding);
+        p.Add(0, 2880, top, 2040, 420, props);
+    };
+    reading(1320, QStringLiteral("Counter"), QStringLiteral(";#+1"));
+    reading(1920, QStringLiteral("Sine (-100..100)"), QStringLiteral(";#+2"));
+    p.Add(0, 360, 2580, 2400, 360, {{"Caption", QStringLiteral("Level (0..100)")}, {"Font", kBoldFont}});
+    p.Add(9, 2880, 2520, 4200, 420, {{"Min", QStringLiteral("0")}, {"Max", QStringLiteral("100")},
                                      {"Value", QStringLiteral("0;#+3")}, {"Scrolling", 1}});
 
-    // The alarm line: red text on a pale background.
-    p.Add(0, 360, 2640, 5520, 420, {{"Caption", QStringLiteral(";#+6")}, {"BorderStyle", 1}, {"Font", kBoldFont},
-                                    {"ForeColor", QStringLiteral("&HC0")}, {"BackColor", QStringLiteral("&HE0E0FF")}});
-
     // The lamp: a circle coloured by variable 5, its state by variable 4.
-    p.Add(6, 6600, 1140, 900, 900, {{"Shape", 3}, {"FillStyle", 0}, {"BorderWidth", 2},
-                                    {"BorderColor", QStringLiteral("&H404040")},
-                                    {"FillColor", QStringLiteral("&H808080;#+5")}});
-    p.Caption(6600, 2100, 900, QStringLiteral("Lamp"));
-    p.Add(0, 6600, 2460, 900, 300, {{"Caption", QStringLiteral("ON")}, {"Alignment", 2}, {"Font", kBoldFont},
-                                    {"ForeColor", QStringLiteral("&H8000")}, {"Visible", QStringLiteral(";#+4")}});
+    p.Add(6, 7680, 1320, 1200, 1200, {{"Shape", 3}, {"FillStyle", 0}, {"BorderWidth", 2},
+                                      {"BorderColor", QStringLiteral("&H404040")},
+                                      {"FillColor", QStringLiteral("&H808080;#+5")}});
+    p.Add(0, 7680, 2640, 1200, 300, {{"Caption", QStringLiteral("Lamp")}, {"Alignment", 2}});
+    p.Add(0, 7680, 2940, 1200, 360, {{"Caption", QStringLiteral("ON")}, {"Alignment", 2}, {"Font", kBoldFont},
+                                     {"ForeColor", QStringLiteral("&H8000")}, {"Visible", QStringLiteral(";#+4")}});
 
     // The gauge picture drawn by the simulator (a 64 x 64 bitmap), shown larger.
-    p.Caption(8400, 1140, 1920, QStringLiteral("Gauge"));
-    p.Add(8, 8400, 1500, 1920, 1920, {{"VarsPicture", QStringLiteral(";#+10")}, {"Stretch", true}, {"BorderStyle", 1}});
+    p.Add(8, 9480, 1320, 1920, 1920, {{"VarsPicture", QStringLiteral(";#+10")}, {"Stretch", true}, {"BorderStyle", 1}});
+    p.Add(0, 9480, 3300, 1920, 300, {{"Caption", QStringLiteral("Gauge")}, {"Alignment", 2}});
 
+    // The alarm line: red text on a pale background across the page.
+    p.Add(0, 360, 3900, 2400, 360, {{"Caption", QStringLiteral("Alarm")}, {"Font", kBoldFont}});
+    p.Add(0, 360, 4260, 11040, 600, {{"Caption", QStringLiteral(";#+6")}, {"BorderStyle", 1},
+                                     {"Font", QStringLiteral("Arial,14,True,False,False,False")},
+                                     {"ForeColor", QStringLiteral("&HC0")}, {"BackColor", QStringLiteral("&HE0E0FF")}});
+
+    p.Add(0, 360, 8280, 7200, 300, {{"Caption", QStringLiteral("Start quorvel-vars simulate and switch to run mode.")},
+                                    {"ForeColor", QStringLiteral("&H808080")}});
     p.PageButton(7920, QStringLiteral("Operator >"), 2);
     p.PageButton(9840, QStringLiteral("Data >"), 3);
 }
@@ -122,8 +132,8 @@ void BuildOperator(clsPages& pages) {
     p.Caption(360, 4560, 2400, QStringLiteral("Trim (scroll bar)"));
     p.Add(4, 360, 4920, 5280, 300, {{"Min", QStringLiteral("0")}, {"Max", QStringLiteral("100")},
                                     {"Value", QStringLiteral("50;#-18")}, {"LargeChange", 10}});
-    p.Caption(6240, 1140, 1800, QStringLiteral("Valve"));
-    p.Add(5, 6240, 1500, 300, 3720, {{"Min", QStringLiteral("0")}, {"Max", QStringLiteral("100")},
+    p.Caption(6480, 1140, 1800, QStringLiteral("Valve"));
+    p.Add(5, 6480, 1500, 300, 3720, {{"Min", QStringLiteral("0")}, {"Max", QStringLiteral("100")},
                                      {"Value", QStringLiteral("0;#-19")}, {"LargeChange", 10}});
 
     p.Caption(360, 5640, 2400, QStringLiteral("Operator note"));
