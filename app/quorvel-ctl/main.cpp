@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kUsage = R"(Usage: quorvel-ctl [--hold] [--timeout MS] VERB [ARGUMENT] ...
+const char* const kUsage = R"(Usage: quorvel-ctl [--hold] [--keep-going] [--timeout MS] VERB [ARGUMENT] ...
 
 Drives the Quorvel operation-panel window through one automation object on the
 session bus (Quorvel.clsPanel); the bus starts Quorvel when it is not running.
@@ -44,6 +44,8 @@ Verbs:
 Options:
   --hold               keep the object, and so the window, until interrupted
                        (Ctrl+C or SIGTERM), then release it
+  --keep-going         go on with the next verb after one failed (the exit
+                       code still tells of the failure)
   --timeout MS         how long to wait for each call (default 60000)
   -h, --help           this text
 
@@ -76,13 +78,17 @@ void Out(const QString& text) {
 }
 
 // Parses the verbs; an error text when the command line is wrong.
-QString ParseVerbs(const QStringList& args, QList<Verb>& verbs, bool& bHold, int& lTimeout) {
+QString ParseVerbs(const QStringList& args, QList<Verb>& verbs, bool& bHold, bool& bKeepGoing, int& lTimeout) {
     static const QStringList kPlain = {"show", "hide", "start", "stop", "mode", "modified"};
     static const QStringList kNumberOpt = {"page", "interval", "state"};
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
         if (a == QLatin1String("--hold")) {
             bHold = true;
+            continue;
+        }
+        if (a == QLatin1String("--keep-going")) {
+            bKeepGoing = true;
             continue;
         }
         if (a == QLatin1String("--timeout")) {
@@ -224,8 +230,9 @@ int main(int argc, char** argv) {
     }
     QList<Verb> verbs;
     bool bHold = false;
+    bool bKeepGoing = false;
     int lTimeout = 60000;
-    const QString bad = ParseVerbs(args, verbs, bHold, lTimeout);
+    const QString bad = ParseVerbs(args, verbs, bHold, bKeepGoing, lTimeout);
     if (!bad.isEmpty()) {
         Err(bad + QStringLiteral(" (see --help)"));
         return 2;
@@ -239,15 +246,15 @@ int main(int argc, char** argv) {
     Client client(bus, lTimeout);
     if (!client.Create()) return 1;
 
+    int rc = 0;
     for (const Verb& v : verbs) {
-        if (!Run(client, v)) {
-            client.Release();
-            return 1;
-        }
+        if (Run(client, v)) continue;
+        rc = 1;
+        if (!bKeepGoing) break;
     }
-    if (!bHold) {
+    if (!bHold || rc != 0) {
         client.Release();
-        return 0;
+        return rc;
     }
 
     // Held until interrupted, or until the server goes (nothing left to release).
@@ -259,7 +266,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);
-    int rc = 0;
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         notifier.setEnabled(false);
