@@ -15,6 +15,13 @@ args=()
 [ -f "$demo" ] && args+=("$demo")
 
 "$vars" --vars "$store" init >/dev/null
+
+# D-Bus activation: a client of Quorvel.clsPanel (quorvel-ctl, scripts) starts
+# this build's quorvel when none is running.
+services="${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services"
+mkdir -p "$services"
+cp "$build/dbus-1/services/Quorvel.clsPanel.service" "$services/.Quorvel.clsPanel.service.tmp"
+mv -f "$services/.Quorvel.clsPanel.service.tmp" "$services/Quorvel.clsPanel.service"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running headless and writing screenshots."
   # A few simulated steps first, so the run-mode picture shows moving values.
