@@ -33,9 +33,9 @@ ObjectRef RefTo(const clsObject& obj) {
     }
 }
 
-// A Shift_JIS lead byte must be followed by a trail byte. Some converters take the
-// next byte along whatever it is, so a stray lead byte before "<" would eat the
-// markup; it becomes "?" instead, as the code page's own conversion shows it.
+// A Shift_JIS lead byte must be followed by a trail byte. A stray lead byte (also
+// the last byte of a cut file) becomes "?" here, so no converter can take the
+// markup after it along or drop it without a trace.
 QByteArray RepairShiftJisLeads(const QByteArray& bytes) {
     auto isLead = [](uchar c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
     auto isTrail = [](uchar c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); };
@@ -88,8 +88,8 @@ bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& tex
         return true;
     }
     if (!clsNodesSerializer::DecodeShiftJis(RepairShiftJisLeads(bytes), text)) return false;
-    // Bytes without a character come out as the substitute control character, which
-    // XML does not allow; as "?" the rest of the file stays readable.
+    // The substitute control character (a byte some tools write for one they could
+    // not convert) is not allowed in XML; as "?" the rest of the file stays readable.
     text.replace(QChar(0x1A), QLatin1Char('?'));
     return true;
 }
