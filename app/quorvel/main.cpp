@@ -12,6 +12,7 @@
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include "runtime/clsVarStoreUrl.h"
+#include "shell/clsShellRunCycle.h"
 #include "shell/frmFormDsgn.h"
 #include <QApplication>
 #include <QCommandLineParser>
@@ -38,6 +39,7 @@ bool WriteScreenshot(qv::frmFormDsgn& w, const QString& path) {
 // the automation server makes for its clients.
 void SetUpWindow(qv::frmFormDsgn& w, bool bStandalone) {
     w.SetStandalone(bStandalone);
+    w.SetRunCycle(std::make_unique<qv::clsShellRunCycle>());
     QObject::connect(&w, &qv::frmFormDsgn::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

@@ -5,7 +5,7 @@
 // run-time user events can be connected. Without one the run timer ticks idly.
 namespace qv {
 
-class IRunHost;
+class IWindowRunHost;
 class uctlPage;
 
 class IRunCycle {
@@ -13,11 +13,11 @@ public:
     virtual ~IRunCycle() = default;
     // One tick: the start pass while host.RunStart() is True, else the periodic
     // pass over the shown page.
-    virtual void Tick(IRunHost& host) = 0;
+    virtual void Tick(IWindowRunHost& host) = 0;
     // The stop pass over the shown page (switch into design mode).
-    virtual void StopVarsPage(IRunHost& host) = 0;
+    virtual void StopVarsPage(IWindowRunHost& host) = 0;
     // A canvas was loaded for a page; it lives until its page is detached.
-    virtual void AttachCanvas(IRunHost& host, uctlPage* canvas) {}
+    virtual void AttachCanvas(IWindowRunHost& host, uctlPage* canvas) {}
 };
 
 } // namespace qv

@@ -13,7 +13,7 @@
 // tab strip and their canvas; canvases to their page and to this window's shell
 // services. One instance per process: MainWindow().
 #include "canvas/IShellServices.h"
-#include "shell/IRunHost.h"
+#include "shell/IWindowRunHost.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
@@ -42,7 +42,7 @@ class clsMessageHook;
 class IRunCycle;
 class uctlPage;
 
-class frmFormDsgn : public QMainWindow, public IShellServices, public IRunHost {
+class frmFormDsgn : public QMainWindow, public IShellServices, public IWindowRunHost {
     Q_OBJECT
 public:
     explicit frmFormDsgn(QWidget* parent = nullptr);
@@ -164,7 +164,7 @@ public:
     void ClearSelectToolbutton() override;
     qint32 GetSelectToolType() override;
 
-    // ---------------------------------------------------------------- IRunHost
+    // ---------------------------------------------------------------- IWindowRunHost
     bool RunStart() const override { return m_bRunStart; }
     qint32 TabCount() const override;
     std::shared_ptr<clsPage> PageOfTab(qint32 lPosition) const override;

@@ -9,7 +9,7 @@
 #include "automation/clsPanelService.h"
 #include "platform/clsMessageService.h"
 #include "shell/IRunCycle.h"
-#include "shell/IRunHost.h"
+#include "shell/IWindowRunHost.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QDBusObjectPath>
@@ -33,8 +33,8 @@ struct RunLog {
 class CountingRunCycle : public IRunCycle {
 public:
     explicit CountingRunCycle(std::shared_ptr<RunLog> log) : m_log(std::move(log)) {}
-    void Tick(IRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
-    void StopVarsPage(IRunHost&) override {}
+    void Tick(IWindowRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
+    void StopVarsPage(IWindowRunHost&) override {}
 
 private:
     std::shared_ptr<RunLog> m_log;

@@ -19,7 +19,7 @@
 #include "platform/modWindows.h"
 #include "properties/modPropertyCatalogue.h"
 #include "shell/IRunCycle.h"
-#include "shell/IRunHost.h"
+#include "shell/IWindowRunHost.h"
 #include "shell/clsProfile.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
@@ -54,9 +54,9 @@ struct RunLog {
 class FakeRunCycle : public IRunCycle {
 public:
     explicit FakeRunCycle(std::shared_ptr<RunLog> log) : m_log(std::move(log)) {}
-    void Tick(IRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
-    void StopVarsPage(IRunHost&) override { m_log->lStops++; }
-    void AttachCanvas(IRunHost&, uctlPage*) override { m_log->lCanvases++; }
+    void Tick(IWindowRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
+    void StopVarsPage(IWindowRunHost&) override { m_log->lStops++; }
+    void AttachCanvas(IWindowRunHost&, uctlPage*) override { m_log->lCanvases++; }
 
 private:
     std::shared_ptr<RunLog> m_log;

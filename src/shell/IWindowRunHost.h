@@ -1,5 +1,5 @@
 #pragma once
-// IRunHost: what the run cycle asks of the main window. The window implements it;
+// IWindowRunHost: what the run cycle asks of the main window. The window implements it;
 // the run cycle keeps no reference beyond one call. Pages and canvases are the
 // window's; the "@VARS" variable is shared with the window, which drops it when it
 // unloads.
@@ -12,9 +12,9 @@ class clsPage;
 class clsVarVariable;
 class uctlPage;
 
-class IRunHost {
+class IWindowRunHost {
 public:
-    virtual ~IRunHost() = default;
+    virtual ~IWindowRunHost() = default;
 
     // True only while the first tick after a switch into run mode runs (the start
     // pass over every page); the periodic pass otherwise.
