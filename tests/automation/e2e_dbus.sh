@@ -169,7 +169,9 @@ check "server survived all that" "$pid" "$(server_pid)"
 
 # One connection driving the raw interface (GLib's D-Bus, as gdbus uses it):
 # variants, wrong types, read-only and refused properties.
-if python3 -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' 2>/dev/null; then
+if ! python3 -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' 2>/dev/null; then
+  failed=$((failed + 1)); echo "FAIL: GLib's Python bindings are missing (python3-gi, gir1.2-glib-2.0)"
+else
   raw=$(python3 - <<'PY'
 import gi
 gi.require_version("Gio", "2.0")
