@@ -71,6 +71,7 @@ void clsCollection::Add(const QVariant& item, const QVariant& key, const QVarian
         insertAt = p;
     }
     m_entries.insert(m_entries.begin() + insertAt, Entry{item, k});
+    NotePropertyWrite();
     if (insertAt == Count() - 1) {
         if (!k.isEmpty()) m_keyToPos.insert(k.toLower(), insertAt + 1);
     } else {
@@ -95,6 +96,7 @@ void clsCollection::Remove(const QVariant& indexOrKey) {
     const bool last = p == Count();
     const QString key = m_entries[p - 1].key;
     m_entries.erase(m_entries.begin() + (p - 1));
+    NotePropertyWrite();
     if (last) {
         if (!key.isEmpty()) m_keyToPos.remove(key.toLower());
     } else {
@@ -104,6 +106,7 @@ void clsCollection::Remove(const QVariant& indexOrKey) {
 
 void clsCollection::Clear() {
     m_entries.clear();
+    NotePropertyWrite();
     m_keyToPos.clear();
 }
 

@@ -2,7 +2,8 @@
 // clsCollection: the keyed collection of the system ("Collection" in panel files).
 // Keeps insertion order, counts positions from 1, and holds each element under an
 // optional text key that is unique without regard to case. The collection owns
-// what it holds (object elements are shared references).
+// what it holds (object elements are shared references). Every Add, Remove and
+// Clear moves PropertyRevision().
 #include "platform/clsObject.h"
 #include <QHash>
 #include <QVariant>

@@ -18,9 +18,10 @@ public:
     virtual const clsTypeInfo& TypeInfo() const = 0;
     QString ClassName() const;
 
-    // Grows with every property write through the registry (LetPropertyByName), so
-    // that whoever caches what an object's properties hold (the run cycle keeps the
-    // bound properties of each control model) can tell that the cache is stale.
+    // Grows with every property write through the registry (LetPropertyByName) and
+    // with every change of a collection's items, so that whoever caches what an
+    // object holds (the run cycle keeps the models of a page and the bound
+    // properties of each model) can tell that the cache is stale.
     quint32 PropertyRevision() const { return m_lPropertyRevision; }
     void NotePropertyWrite() { ++m_lPropertyRevision; }
 

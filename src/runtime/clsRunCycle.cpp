@@ -6,6 +6,7 @@
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include "platform/modReflection.h"
+#include <algorithm>
 
 namespace qv {
 
@@ -120,7 +121,9 @@ struct clsRunCycle::BoundProp {
 };
 
 struct clsRunCycle::ModelCache {
-    std::weak_ptr<clsObject> wpObject;
+    // Held while cached, so that no other model can turn up at its address; the
+    // caches are dropped when the run stops or starts.
+    ObjectRef objModel;
     const clsObject* pObject = nullptr;
     clsCtrlBase* pModel = nullptr;
     quint32 lRevision = 0;
@@ -133,6 +136,11 @@ struct clsRunCycle::ModelCache {
 
 struct clsRunCycle::PageCache {
     std::weak_ptr<clsPage> wpPage;
+    // The page's collections in kind order, held so that a replaced one cannot
+    // come back at the same address, and their revisions when vModels was made.
+    std::array<CollectionRef, 17> aCols;
+    std::array<quint32, 17> aRevs{};
+    bool bValid = false;
     std::vector<ModelCache*> vModels; // in visiting order
 };
 
@@ -168,10 +176,8 @@ clsRunCycle::ModelCache* clsRunCycle::CacheOf(const ObjectRef& model) {
     if (!ctrl) return nullptr;
     std::unique_ptr<ModelCache>& slot = m_hashModels[model.get()];
     if (!slot) slot = std::make_unique<ModelCache>();
-    if (slot->pModel != ctrl || slot->wpObject.expired()) {
-        // New, or another model now lives where a dropped one was.
-        *slot = ModelCache{};
-        slot->wpObject = model;
+    if (!slot->objModel) {
+        slot->objModel = model;
         slot->pObject = model.get();
         slot->pModel = ctrl;
     }
@@ -367,18 +373,15 @@ bool clsRunCycle::StartVarsControl(const CtrlRef& model) {
                 if (!m.SetVarsProperty(name, value, false)) throw FalseResult{};
             }
         }
+    } catch (const clsStoreFailure& e) {
+        // Its initial values have not all reached the store: the start of this
+        // model is made again once the store works.
+        const bool queued = std::any_of(m_vPendingStart.begin(), m_vPendingStart.end(), [&](const auto& wp) {
+            return !wp.owner_before(model) && !model.owner_before(wp);
+        });
+        if (!queued) m_vPendingStart.push_back(model);
+        return Report(mc, e.Number(), e.Description(), true);
     } catch (...) {
-        try {
-            throw;
-        } catch (const clsStoreFailure&) {
-            // Its initial values have not all reached the store: the start of this
-            // model is made again once the store works.
-            bool queued = false;
-            for (const auto& wp : m_vPendingStart)
-                if (!wp.owner_before(model) && !model.owner_before(wp)) queued = true;
-            if (!queued) m_vPendingStart.push_back(model);
-        } catch (...) {
-        }
         return ReportCurrent(mc);
     }
     mc->bReported = false;
@@ -414,28 +417,31 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
         slot->wpPage = page;
     }
     PageCache& pc = *slot;
-    size_t k = 0;
-    for (qint32 kind : KindOrder()) {
-        const CollectionRef col = page->GetControlCollectionByType(kind);
-        if (!col) continue;
-        for (int i = 1; i <= col->Count(); ++i) {
-            const QVariant& item = col->At(i);
-            if (item.metaType() != QMetaType::fromType<ObjectRef>()) continue;
-            const clsObject* raw = static_cast<const ObjectRef*>(item.constData())->get();
-            ModelCache* mc = k < pc.vModels.size() ? pc.vModels[k] : nullptr;
-            if (!mc || mc->pObject != raw || mc->wpObject.expired()) {
-                mc = CacheOf(item.value<ObjectRef>());
-                if (!mc) continue;
-                if (k < pc.vModels.size()) pc.vModels[k] = mc;
-                else pc.vModels.push_back(mc);
-            }
-            ++k;
-            RefreshModel(*mc);
-            // A tick that ran while this one showed a report has done the page anew.
-            if (serial != m_lTickSerial) return;
-        }
+    // The models in visiting order stay as they are while no collection of the page
+    // was replaced or changed its items.
+    bool valid = pc.bValid;
+    const std::array<qint32, 17>& order = KindOrder();
+    std::array<CollectionRef, 17> cols;
+    for (size_t i = 0; i < order.size(); ++i) {
+        cols[i] = page->GetControlCollectionByType(order[i]);
+        if (cols[i] != pc.aCols[i] || (cols[i] && cols[i]->PropertyRevision() != pc.aRevs[i])) valid = false;
     }
-    pc.vModels.resize(k);
+    if (!valid) {
+        pc.vModels.clear();
+        for (size_t i = 0; i < order.size(); ++i) {
+            pc.aCols[i] = cols[i];
+            pc.aRevs[i] = cols[i] ? cols[i]->PropertyRevision() : 0;
+            if (!cols[i]) continue;
+            for (int pos = 1; pos <= cols[i]->Count(); ++pos)
+                if (ModelCache* mc = CacheOf(cols[i]->ObjectAt<clsObject>(pos))) pc.vModels.push_back(mc);
+        }
+        pc.bValid = true;
+    }
+    for (size_t k = 0; k < pc.vModels.size(); ++k) {
+        RefreshModel(*pc.vModels[k]);
+        // A tick that ran while this one showed a report has done the page anew.
+        if (serial != m_lTickSerial) return;
+    }
 }
 
 void clsRunCycle::RefreshVarsCollection(const CollectionRef& col) {
@@ -486,11 +492,11 @@ bool clsRunCycle::RefreshModel(ModelCache& mc) {
                 if (!cancel && value.metaType() != QMetaType::fromType<NotGiven>()) VarsWrite(bp.lNumber, value);
             }
         }
-        m.ICtrl_LetModifyData(false);
+        if (m.ICtrl_ModifyData()) m.ICtrl_LetModifyData(false);
     } catch (...) {
         return ReportCurrent(&mc);
     }
-    mc.bReported = false;
+    if (mc.bReported) mc.bReported = false;
     return true;
 }
 
@@ -525,14 +531,18 @@ void clsRunCycle::ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& val
 void clsRunCycle::StopVarsPage() {
     // Leaving run mode: the next run starts every model afresh anyway.
     m_vPendingStart.clear();
-    if (!m_pHost) return;
-    const PageRef page = m_pHost->ShownPage();
-    if (!page) return;
+    const PageRef page = m_pHost ? m_pHost->ShownPage() : nullptr;
+    if (!page) {
+        InvalidateAll();
+        return;
+    }
     const quint64 serial = ++m_lTickSerial;
     for (qint32 kind : KindOrder()) {
         StopVarsCollection(page->GetControlCollectionByType(kind));
         if (serial != m_lTickSerial) return;
     }
+    // Design edits come next; what is cached is rebuilt by the next start pass.
+    InvalidateAll();
 }
 
 void clsRunCycle::StopVarsCollection(const CollectionRef& col) {

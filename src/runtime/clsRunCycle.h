@@ -35,8 +35,9 @@
 // written when the store is back) and models whose start pass the store failed
 // have it again then.
 //
-// Ownership: the host, the pages, models and canvases belong to the main window;
-// the cycle keeps weak or non-owning references and its caches.
+// Ownership: the host, the pages, models and canvases belong to the main window.
+// The cycle owns its caches, which share the models they describe from the start
+// of a run to its stop (so a model dropped meanwhile lives on until then).
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "runtime/IRunHost.h"

@@ -96,6 +96,7 @@ private slots:
     void areaBoxes();
     void onlyShownPageRefreshed();
     void bindingChangedWhileRunning();
+    void modelsAddedAndRemovedWhileRunning();
     void stopPassRestoresControls();
     void errorReportFormat_data();
     void errorReportFormat();
@@ -475,6 +476,30 @@ void tst_runcycle::bindingChangedWhileRunning() {
     f.cycle.InvalidateModel(label.get());
     f.Tick();
     QCOMPARE(LiveProp(label, "Caption").toString(), QStringLiteral("five"));
+}
+
+void tst_runcycle::modelsAddedAndRemovedWhileRunning() {
+    RunFixture f;
+    const PageRef page = f.AddPage();
+    const CtrlRef first = f.Add(page, LABEL, {{"Caption", ";#+5"}});
+    const CtrlRef gone = f.Add(page, BUTTON, {{"VarsValue", ";#-6"}});
+    f.SetVar(5, QStringLiteral("five"));
+    f.Start();
+    f.Tick();
+    // Attached after the start: visited from the next tick on, in collection order.
+    const CtrlRef late = f.Add(page, LABEL, {{"Caption", ";#+5"}});
+    f.Tick();
+    QCOMPARE(LiveProp(late, "Caption").toString(), QStringLiteral("five"));
+    // Removed: no longer visited.
+    gone->ICtrl_LetModifyData(true);
+    QVERIFY(page->RemoveControl(gone->m_objCtrl));
+    f.Tick();
+    QCOMPARE(f.Count(6), 0);
+    QVERIFY(gone->ICtrl_ModifyData());
+    f.SetVar(5, QStringLiteral("again"));
+    f.Tick();
+    QCOMPARE(LiveProp(first, "Caption").toString(), QStringLiteral("again"));
+    QCOMPARE(LiveProp(late, "Caption").toString(), QStringLiteral("again"));
 }
 
 // ---------------------------------------------------------------- stop pass
