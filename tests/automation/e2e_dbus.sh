@@ -169,10 +169,13 @@ check "server survived all that" "$pid" "$(server_pid)"
 
 # One connection driving the raw interface (GLib's D-Bus, as gdbus uses it):
 # variants, wrong types, read-only and refused properties.
-if ! python3 -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' 2>/dev/null; then
+# Debian's python3-gi serves the system's Python, whatever else is on PATH.
+gipy=/usr/bin/python3
+[ -x "$gipy" ] || gipy=python3
+if ! "$gipy" -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' 2>/dev/null; then
   failed=$((failed + 1)); echo "FAIL: GLib's Python bindings are missing (python3-gi, gir1.2-glib-2.0)"
 else
-  raw=$(python3 - <<'PY'
+  raw=$("$gipy" - 2>&1 <<'PY'
 import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib
@@ -183,7 +186,9 @@ def call(path, iface, member, args=None, out=None):
                           GLib.VariantType(out) if out else None, 0, 20000, None)
         return r.unpack() if r is not None else None
     except GLib.Error as e:
-        return "error " + Gio.DBusError.get_remote_error(e) + " " + Gio.DBusError.strip_remote_error(e).split(":")[0]
+        name = Gio.DBusError.get_remote_error(e)
+        text = e.message.split(name + ": ", 1)[-1]
+        return "error " + name + " " + text.split(":")[0]
 P = "org.freedesktop.DBus.Properties"
 I = "Quorvel._clsPanel"
 path = call("/Quorvel/clsPanel", "Quorvel.clsPanelFactory", "Create")[0]
