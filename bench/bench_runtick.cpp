@@ -1,0 +1,176 @@
+// What one tick of the run cycle costs on the shown page, for the memory and the
+// SQLite store:
+//   idle         no variable changed since the last tick (quickest of 20 batches)
+//   floor        a loop that only reads the same stamps from the store's snapshot
+//                and compares them with remembered ones (what no tick can beat)
+//   all changed  every bound variable was written since the last tick
+// Pages: labels with four input-bound properties each (Caption, BackColor,
+// ForeColor, Enabled), plus as many labels again without any binding ("+unbound"),
+// which must not change the cost per bound property. Sizes 2,500 and 10,000 bound
+// properties show that the all-changed tick grows linearly.
+// Run: build/bench/bench_runtick [idle rounds]
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "platform/clsMessageService.h"
+#include "platform/modReflection.h"
+#include "runtime/clsMemoryVarStore.h"
+#include "runtime/clsRunCycle.h"
+#include "runtime/clsSqliteVarStore.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <sqlite3.h>
+
+using namespace qv;
+
+namespace {
+
+constexpr qint32 kMax = 20000;
+
+class BenchHost : public IRunHost {
+public:
+    PagesRef pages = std::make_shared<clsPages>();
+    qint32 TabCount() override { return pages->Count(); }
+    PageRef PageOfTab(qint32 pos) override { return pages->Item(pos); }
+    PageRef ShownPage() override { return pages->Item(1); }
+    void SelectTab(qint32) override {}
+};
+
+struct Panel {
+    BenchHost host;
+    std::unique_ptr<uctlPage> canvas = std::make_unique<uctlPage>();
+    PageRef page = std::make_shared<clsPage>();
+    clsRunCycle cycle;
+    QList<qint32> elements; // bound element numbers in visiting order
+    int unboundProps = 0;
+
+    Panel(VarVariableRef vars, int boundLabels, int unboundLabels) {
+        page->m_strPageKey = QStringLiteral("P1");
+        host.pages->Add(page, page->m_strPageKey);
+        canvas->m_objPage = page;
+        page->m_objuctlPage = canvas.get();
+        const char* props[] = {"Caption", "BackColor", "ForeColor", "Enabled"};
+        qint32 n = 1;
+        for (int i = 0; i < boundLabels + unboundLabels; ++i) {
+            CtrlRef m = CreateModelOfKind(0);
+            m->SetAddType(ADDTYPE_LOADED);
+            if (i < boundLabels) {
+                for (const char* p : props) {
+                    LetPropertyByName(m.get(), QString::fromLatin1(p), QStringLiteral(";#+%1").arg(n));
+                    elements << n++;
+                }
+            }
+            page->AddControl(m, 0, canvas.get());
+        }
+        // Scalar properties of a label the passes look at, minus the bound ones.
+        int scalars = 0;
+        CtrlRef probe = page->m_colLabelCtrls->ObjectAt<clsCtrlBase>(1);
+        for (const clsMemberInfo& mi : probe->TypeInfo().Members())
+            if (mi.eKind == MemberKind::PropertyGet && mi.lArgCount == 0) ++scalars;
+        unboundProps = (boundLabels + unboundLabels) * scalars - elements.size();
+        cycle.SetHost(&host);
+        cycle.SetVars(std::move(vars));
+    }
+};
+
+double NsPer(qint64 ns, int rounds, int count) { return double(ns) / rounds / std::max(1, count); }
+
+void Run(const char* store, IVarStore& reader, VarVariableRef vars, int idleRounds,
+         const std::function<void(qint32 value)>& writeAll) {
+    std::printf("\n%-7s %-22s %8s %9s %12s %12s %8s %14s\n", store, "page", "bound", "unbound", "idle ns/b",
+                "floor ns/b", "ratio", "changed ns/b");
+    qint32 value = 0;
+    for (int bound : {2500, 10000}) {
+        for (bool withUnbound : {false, true}) {
+            const int labels = bound / 4;
+            Panel panel(vars, labels, withUnbound ? labels : 0);
+            panel.cycle.Tick(true);
+            writeAll(++value);
+            panel.cycle.Tick(false);
+            panel.cycle.Tick(false);
+
+            // The floor: the same stamps, read from the snapshot and compared.
+            std::vector<VarStamp> seen;
+            for (qint32 e : panel.elements) seen.push_back(reader.CachedStamp(e));
+            int differ = 0;
+            auto floorLoop = [&] {
+                reader.Poll();
+                for (int i = 0; i < panel.elements.size(); ++i)
+                    if (reader.CachedStamp(panel.elements[i]) != seen[static_cast<size_t>(i)]) ++differ;
+            };
+            // Batches of ticks and of floor loops in turn; the quickest batch of each
+            // counts, so that other work on the machine does not.
+            QElapsedTimer t;
+            qint64 idleBest = std::numeric_limits<qint64>::max();
+            qint64 floorBest = std::numeric_limits<qint64>::max();
+            const int batch = std::max(1, idleRounds / 20);
+            for (int b = 0; b < 20; ++b) {
+                t.start();
+                for (int r = 0; r < batch; ++r) panel.cycle.Tick(false);
+                idleBest = std::min(idleBest, t.nsecsElapsed());
+                t.start();
+                for (int r = 0; r < batch; ++r) floorLoop();
+                floorBest = std::min(floorBest, t.nsecsElapsed());
+            }
+            const double idle = NsPer(idleBest, batch, bound);
+            const double floor = NsPer(floorBest, batch, bound);
+            if (differ) std::printf("  unexpected: %d stamps changed while idle\n", differ);
+
+            qint64 changedBest = std::numeric_limits<qint64>::max();
+            for (int r = 0; r < 5; ++r) {
+                writeAll(++value);
+                t.start();
+                panel.cycle.Tick(false);
+                changedBest = std::min(changedBest, t.nsecsElapsed());
+            }
+            const double changed = NsPer(changedBest, 1, bound);
+            std::printf("%-7s %-22s %8d %9d %12.1f %12.1f %8.2f %14.1f\n", store,
+                        withUnbound ? "labels +unbound labels" : "bound labels", bound, panel.unboundProps, idle,
+                        floor, idle / floor, changed);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // An error report must never wait for a click here.
+    clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest& r) {
+        std::fprintf(stderr, "report: %s\n", qPrintable(r.strPrompt));
+        return int(MsgBox::OK);
+    });
+    const int idleRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    std::printf("ns/b: nanoseconds per bound property and tick; ratio: idle / floor\n");
+    {
+        auto store = std::make_shared<clsMemoryVarStore>(kMax);
+        auto vars = std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store);
+        Run("memory", *store, vars, idleRounds, [&](qint32 value) {
+            for (qint32 i = 1; i <= 10000; ++i) store->SetValue(i, value);
+        });
+    }
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bench.db"));
+        auto store = std::make_shared<clsSqliteVarStore>(path, kMax);
+        auto vars = std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store);
+        // Another process's writes: one connection of its own, one statement.
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &raw);
+        sqlite3_busy_timeout(raw, 5000);
+        Run("sqlite", *store, vars, idleRounds, [&](qint32 value) {
+            const QByteArray sql = "UPDATE vars SET type = 'int', value = " + QByteArray::number(value) +
+                                   " WHERE idx BETWEEN 1 AND 10000";
+            sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+        });
+        sqlite3_close(raw);
+    }
+    return 0;
+}
