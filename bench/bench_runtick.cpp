@@ -8,7 +8,7 @@
 // ForeColor, Enabled), plus as many labels again without any binding ("+unbound"),
 // which must not change the cost per bound property. Sizes 2,500 and 10,000 bound
 // properties show that the all-changed tick grows linearly.
-// Run: build/bench/bench_runtick [idle rounds]
+// Run: build/bench/bench_runtick [idle rounds] [memory|sqlite]
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPages.h"
@@ -148,15 +148,16 @@ int main(int argc, char** argv) {
         return int(MsgBox::OK);
     });
     const int idleRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     std::printf("ns/b: nanoseconds per bound property and tick; ratio: idle / floor\n");
-    {
+    if (only.isEmpty() || only == "memory") {
         auto store = std::make_shared<clsMemoryVarStore>(kMax);
         auto vars = std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store);
         Run("memory", *store, vars, idleRounds, [&](qint32 value) {
             for (qint32 i = 1; i <= 10000; ++i) store->SetValue(i, value);
         });
     }
-    {
+    if (only.isEmpty() || only == "sqlite") {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bench.db"));
         auto store = std::make_shared<clsSqliteVarStore>(path, kMax);

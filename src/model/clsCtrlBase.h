@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <vector>
 
 namespace qv {
@@ -70,8 +71,14 @@ public:
     // ---- ICtrl ----
     void ICtrl_LetAutoUpdate(bool bValue) override;
     bool ICtrl_AutoUpdate() const override { return m_bAutoUpdate; }
-    void ICtrl_LetModifyData(bool bValue) override { m_bModifyData = bValue; }
+    void ICtrl_LetModifyData(bool bValue) override {
+        m_bModifyData = bValue;
+        if (bValue) s_llModifyMarks.fetch_add(1, std::memory_order_relaxed);
+    }
     bool ICtrl_ModifyData() const override { return m_bModifyData; }
+    // How many times any model's ModifyData was set: while it stays, no flag was
+    // raised, and the run cycle need not look at each model's.
+    static quint64 ModifyMarksAll() { return s_llModifyMarks.load(std::memory_order_relaxed); }
     // Height/Width lenient >= 30 unless the kind handles the name (CheckKindProperty).
     bool CheckPropertyValue(const QString& strPropName, const QVariant& vValue) override;
     // Reads the source through its public properties and stores into the fields:
@@ -209,6 +216,7 @@ private:
     };
     std::vector<TimeStampEntry> m_aryTimeStamp;
     int m_lTimeStampPos = 0;
+    static inline std::atomic<quint64> s_llModifyMarks{0};
 };
 
 // While one is open on the current thread, geometry and font reads of models

@@ -142,6 +142,13 @@ struct clsRunCycle::PageCache {
     std::array<quint32, 17> aRevs{};
     bool bValid = false;
     std::vector<ModelCache*> vModels; // in visiting order
+    // As of the start of the last complete pass: the process-wide counts of
+    // property writes and of ModifyData marks, and whether the pass left every
+    // ModifyData of the page False. While the counts stay, no model's properties
+    // changed and no flag was raised, so the models themselves need not be read.
+    quint64 llWritesSeen = 0;
+    quint64 llMarksSeen = 0;
+    bool bAllClear = false;
 };
 
 const std::array<qint32, 17>& clsRunCycle::KindOrder() {
@@ -426,6 +433,10 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
         cols[i] = page->GetControlCollectionByType(order[i]);
         if (cols[i] != pc.aCols[i] || (cols[i] && cols[i]->PropertyRevision() != pc.aRevs[i])) valid = false;
     }
+    const quint64 writes = clsObject::PropertyWritesAll();
+    const quint64 marks = clsCtrlBase::ModifyMarksAll();
+    const bool checkRevisions = !valid || writes != pc.llWritesSeen;
+    const bool checkMarks = !valid || !pc.bAllClear || marks != pc.llMarksSeen;
     if (!valid) {
         pc.vModels.clear();
         for (size_t i = 0; i < order.size(); ++i) {
@@ -437,11 +448,15 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
         }
         pc.bValid = true;
     }
+    bool allClear = true;
     for (size_t k = 0; k < pc.vModels.size(); ++k) {
-        RefreshModel(*pc.vModels[k]);
+        if (!RefreshModel(*pc.vModels[k], checkRevisions, checkMarks)) allClear = false;
         // A tick that ran while this one showed a report has done the page anew.
         if (serial != m_lTickSerial) return;
     }
+    pc.llWritesSeen = writes;
+    pc.llMarksSeen = marks;
+    pc.bAllClear = allClear;
 }
 
 void clsRunCycle::RefreshVarsCollection(const CollectionRef& col) {
@@ -456,13 +471,13 @@ void clsRunCycle::RefreshVarsCollection(const CollectionRef& col) {
 bool clsRunCycle::RefreshVarsControl(const CtrlRef& model) {
     if (!model) return true;
     ModelCache* mc = CacheOf(model);
-    return RefreshModel(*mc);
+    return RefreshModel(*mc, true, true);
 }
 
-bool clsRunCycle::RefreshModel(ModelCache& mc) {
+bool clsRunCycle::RefreshModel(ModelCache& mc, bool bCheckRevision, bool bCheckModify) {
     clsCtrlBase& m = *mc.pModel;
     try {
-        if (!mc.bBuilt || mc.lRevision != m.PropertyRevision()) BuildCache(mc);
+        if (!mc.bBuilt || (bCheckRevision && mc.lRevision != m.PropertyRevision())) BuildCache(mc);
         for (BoundProp& bp : mc.vProps) {
             if (bp.lDirection == VARS_DIR_IN || bp.lDirection == VARS_DIR_INOUT) {
                 const VarStamp raw = VarsStamp(bp.lNumber);
@@ -485,14 +500,15 @@ bool clsRunCycle::RefreshModel(ModelCache& mc) {
                     bp.bDiffersAtSeen = differs && IsEmptyVariant(lastDate);
                 }
             }
-            if ((bp.lDirection == VARS_DIR_OUT || bp.lDirection == VARS_DIR_INOUT) && m.ICtrl_ModifyData()) {
+            if ((bp.lDirection == VARS_DIR_OUT || bp.lDirection == VARS_DIR_INOUT) && bCheckModify &&
+                m.ICtrl_ModifyData()) {
                 QVariant value = QVariant::fromValue(NotGiven{});
                 bool cancel = false;
                 if (!m.GetVarsProperty(bp.strName, value, cancel)) throw FalseResult{};
                 if (!cancel && value.metaType() != QMetaType::fromType<NotGiven>()) VarsWrite(bp.lNumber, value);
             }
         }
-        if (m.ICtrl_ModifyData()) m.ICtrl_LetModifyData(false);
+        if (bCheckModify && m.ICtrl_ModifyData()) m.ICtrl_LetModifyData(false);
     } catch (...) {
         return ReportCurrent(&mc);
     }

@@ -23,8 +23,11 @@
 // Cost. A model's bound properties are found once by reflection and cached, so a
 // periodic tick costs per bound property (not per property), and an unchanged
 // variable costs one look-up in the store's stamp snapshot (taken once per tick).
-// A cache is dropped at every start pass, when a property of the model is written
-// through the registry (clsObject::PropertyRevision), and by InvalidateModel.
+// While no property was written and no ModifyData raised anywhere (process-wide
+// counters) the models themselves are not even read. A model's cache is dropped
+// at every start and stop, when one of its properties is written through the
+// registry (clsObject::PropertyRevision), and by InvalidateModel; the page's list
+// of models when one of its collections changes.
 //
 // Errors. A failing model ends with a message box "0x<number in hex>:<description>"
 // and the pass goes on with the next model. Reports never stack: while a message
@@ -96,7 +99,8 @@ private:
 
     ModelCache* CacheOf(const ObjectRef& model);
     void BuildCache(ModelCache& mc);
-    bool RefreshModel(ModelCache& mc);
+    // bCheckRevision / bCheckModify False: known unchanged / known False.
+    bool RefreshModel(ModelCache& mc, bool bCheckRevision, bool bCheckModify);
     void RefreshVarsPage(const PageRef& page, quint64 serial);
     void RunPendingStarts(quint64 serial);
     void ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& value);

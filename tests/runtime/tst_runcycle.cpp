@@ -451,6 +451,15 @@ void tst_runcycle::onlyShownPageRefreshed() {
     f.Tick();
     QCOMPARE(LiveProp(b, "Caption").toString(), QStringLiteral("changed"));
     QCOMPARE(f.Count(6), 1);
+    // Marked while its page was away, seen when the page is back.
+    f.selected = 1;
+    f.Tick();
+    out->ICtrl_LetModifyData(true);
+    f.Tick();
+    f.selected = 2;
+    f.Tick();
+    QCOMPARE(f.Count(6), 2);
+    QVERIFY(!out->ICtrl_ModifyData());
 }
 
 void tst_runcycle::bindingChangedWhileRunning() {
