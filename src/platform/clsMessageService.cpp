@@ -1,6 +1,9 @@
 #include "platform/clsMessageService.h"
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QScopeGuard>
 
@@ -101,6 +104,45 @@ QString QtFilter(const QString& pipeFilter) {
     return out.join(QStringLiteral(";;"));
 }
 } // namespace
+
+std::optional<QColor> clsMessageService::AskColor(const ColorRequest& request) {
+    if (m_lModeless > 0) return std::nullopt;
+    ++m_lOpen;
+    auto done = qScopeGuard([this] { --m_lOpen; });
+    if (m_fnColor) return m_fnColor(request);
+    if (!RealBoxes()) return std::nullopt;
+    const QColor c = QColorDialog::getColor(request.clrInitial, QApplication::activeWindow(), request.strTitle);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+std::optional<QFont> clsMessageService::AskFont(const FontRequest& request) {
+    if (m_lModeless > 0) return std::nullopt;
+    ++m_lOpen;
+    auto done = qScopeGuard([this] { --m_lOpen; });
+    if (m_fnFont) return m_fnFont(request);
+    if (!RealBoxes()) return std::nullopt;
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, request.fntInitial, QApplication::activeWindow(), request.strTitle);
+    if (!ok) return std::nullopt;
+    return f;
+}
+
+int clsMessageService::ExecDialog(QDialog& dialog) {
+    if (m_lModeless > 0) return QDialog::Rejected;
+    ++m_lOpen;
+    auto done = qScopeGuard([this] { --m_lOpen; });
+    if (m_fnDialog) {
+        // An answerer that only works the widgets and ends the dialog with
+        // accept()/reject() leaves its result in the dialog.
+        dialog.setResult(QDialog::Rejected);
+        const int r = m_fnDialog(dialog);
+        dialog.hide();
+        return r;
+    }
+    if (!RealBoxes()) return QDialog::Rejected;
+    return dialog.exec();
+}
 
 int clsMessageService::Show(const MessageRequest& request) {
     if (m_lModeless > 0) {
