@@ -295,7 +295,13 @@ void uctlPage::RenderBackground() {
     pix.fill(surface->m_colBack);
     if (m_bGridDrawn) {
         QPainter p(&pix);
-        p.setPen(QPen(ColorFromNumber(COLOR_INACTIVEBORDER, &pal), 0, Qt::SolidLine));
+        QColor line = ColorFromNumber(COLOR_INACTIVEBORDER, &pal);
+        // Desktop palettes often give the inactive border the page's own colour; a
+        // grid the user cannot see is no grid, so it is then drawn a shade off.
+        const QColor& back = surface->m_colBack;
+        if (qAbs(line.red() - back.red()) + qAbs(line.green() - back.green()) + qAbs(line.blue() - back.blue()) < 24)
+            line = back.lightness() > 128 ? back.darker(125) : back.lighter(160);
+        p.setPen(QPen(line, 0, Qt::SolidLine));
         // A line at every step, the last one at or just past the far edge. A step
         // below one twip would never get there, so such an axis gets no lines.
         int last = -1;

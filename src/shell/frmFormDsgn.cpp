@@ -21,6 +21,7 @@
 #include "runtime/clsVarEngine.h"
 #include "shell/IRunCycle.h"
 #include "shell/clsProfile.h"
+#include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
 #include <QAction>
@@ -215,6 +216,8 @@ void frmFormDsgn::BuildToolbars() {
                 page->SetLocked(m_bPageLocked);
                 RefreshToolbarState();
                 RefreshTabLockImages();
+            } else if (key == QLatin1String("option")) {
+                ShowSettingDialog();
             } else if (const auto fn = m_editHandlers.value(key)) {
                 fn();
             } else {
@@ -1125,6 +1128,22 @@ void frmFormDsgn::Fit() {
     m_scrlCanvasV->hide();
     m_scrlCanvasH->hide();
     ResizeOuterTwips(OuterWidthTwips() - dx, OuterHeightTwips() - dy);
+}
+
+// ============================================================ dialogs
+
+void frmFormDsgn::ShowSettingDialog() {
+    frmSetting dlg(this);
+    dlg.m_objPages = m_objPages;
+    dlg.ShowSetting();
+    ApplyPanelOptionsToWindow();
+}
+
+void frmFormDsgn::ApplyPanelOptionsToWindow() {
+    ApplyCanvasSize();
+    if (uctlPage* canvas = ShownCanvas()) canvas->RefreshCanvas();
+    LayoutWindow();
+    RefreshCaption();
 }
 
 // ============================================================ layout

@@ -127,6 +127,12 @@ public:
     void ShowHandles(bool bFlag, qint32 vPageIndex = -1);
     QString InformationText() const;
 
+    // ---------------------------------------------------------------- dialogs
+    // After the panel-wide options changed (the options dialog, or a step that puts
+    // them back): canvas size and scroll ranges, grid on the shown canvas, layout
+    // and caption.
+    void ApplyPanelOptionsToWindow();
+
     // ---------------------------------------------------------------- layout
     void ApplyCanvasSize();
     void ShowDesignTools();
@@ -205,6 +211,9 @@ private:
     bool SaveWindowSettings();
     void CreateTempLibrary();
     void LoadPictureLibrary();
+
+    // dialogs of the edit toolbar
+    void ShowSettingDialog();
 
     // modes
     void SwitchMode();
