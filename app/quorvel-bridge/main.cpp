@@ -2,10 +2,20 @@
 // devices and MQTT brokers, as one tag map file says (docs/devices.md).
 // Exit codes: 0 success, 1 the store or the bridge failed, 2 wrong command line,
 // 3 the map was refused.
+#include "bridge/clsBridge.h"
+#include "bridge/clsBridgeStatusFile.h"
 #include "bridge/clsTagMap.h"
+#include "platform/clsError.h"
+#include "runtime/clsVarStoreUrl.h"
+#include "runtime/modVarStore.h"
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -63,6 +73,79 @@ int Check(const QString& file) {
     return 0;
 }
 
+int Status(const QString& file) {
+    QString text;
+    const bool running = clsBridgeStatusFile(file, qEnvironmentVariable("QUORVEL_BRIDGE_STATUS_DIR")).Describe(text);
+    if (running) Out(text);
+    else Err(text);
+    return running ? 0 : 1;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+int Run(const QString& file, const QString& vars) {
+    const clsTagMap map = clsTagMap::Load(file);
+    if (!Accepted(map)) return 3;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Err(QStringLiteral("cannot set up signal handling"));
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    clsBridgeStatusFile status(file, qEnvironmentVariable("QUORVEL_BRIDGE_STATUS_DIR"));
+    QString error;
+    if (!status.Claim(error)) {
+        Err(error);
+        return 1;
+    }
+    VarStoreRef store;
+    try {
+        store = OpenVarStore(vars.isEmpty() ? CurrentVarStoreUrl() : vars);
+    } catch (const clsError& e) {
+        Err(QStringLiteral("store %1: %2").arg(clsVarStoreUrl::Redact(vars.isEmpty() ? CurrentVarStoreUrl() : vars),
+                                               e.Description()));
+        return 1;
+    }
+    clsBridge bridge(map, store, [](const QString& r) { Err(r); });
+    const QString storeUrl = store->DisplayUrl();
+    // Counters move all the time; the file is rewritten at most once a second for
+    // them, at once when a state changes.
+    bool dirty = true;
+    bridge.onStatusChanged = [&] {
+        status.Write(bridge.Statuses(), storeUrl);
+        dirty = false;
+    };
+    if (!bridge.Start()) return 1;
+    Err(QStringLiteral("%1: %2 devices, %3 tags, store %4: running")
+            .arg(file).arg(map.Devices().size()).arg(map.TagCount()).arg(storeUrl));
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, [&] {
+        status.Write(bridge.Statuses(), storeUrl);
+        dirty = false;
+    });
+    refresh.start(1000);
+    if (dirty) status.Write(bridge.Statuses(), storeUrl);
+
+    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, [&] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    refresh.stop();
+    bridge.Stop();
+    status.Release();
+    Err(QStringLiteral("%1: stopped").arg(file));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +179,10 @@ int main(int argc, char** argv) {
         }
     }
     if (map.isEmpty()) return UsageError(QStringLiteral("no map file given"));
-    if (mode == QLatin1String("--check")) return Check(map);
-    Q_UNUSED(varsGiven);
-    return UsageError(QStringLiteral("running the bridge is not built yet"));
+    if (mode == QLatin1String("--check")) {
+        if (varsGiven) return UsageError(QStringLiteral("--check reads no store; leave out --vars"));
+        return Check(map);
+    }
+    if (mode == QLatin1String("--status")) return Status(map);
+    return Run(map, vars);
 }
