@@ -39,12 +39,9 @@ namespace qv {
 namespace {
 
 constexpr qint32 SCROLLBAR_TWIPS = 285;        // thickness of the page area's scroll bars
-constexpr int HANDLE_PIXELS = 8;
 constexpr qint32 COLOR_BTNSHADOW = static_cast<qint32>(0x80000010);
 constexpr qint32 COLOR_INACTIVEBORDER = static_cast<qint32>(0x8000000B);
 const char* const SURFACE_NAME = "picCanvas";
-const char* const HANDLE_NAME = "picHandle";
-const char* const HANDLE_INDEX_PROP = "qvHandleIndex";
 
 qint32 RoundToLong(double v) {
     const double r = RoundHalfEven(v);
@@ -96,7 +93,7 @@ qint32 KindOfLive(QWidget* w) {
 }
 
 bool IsSurfaceOrHandle(const QWidget* w) {
-    return w->objectName() == QLatin1String(SURFACE_NAME) || w->objectName() == QLatin1String(HANDLE_NAME);
+    return w->objectName() == QLatin1String(SURFACE_NAME) || w->objectName() == QLatin1String(clsSelectionHandles::kName);
 }
 
 template <class T> clsCtrlBase* AsCtrlBase(const std::shared_ptr<T>& p) { return dynamic_cast<clsCtrlBase*>(p.get()); }
@@ -127,22 +124,13 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
 
     auto* surface = new clsCanvasSurface(this);
     m_picCanvas = surface;
+    m_cHandles = std::make_unique<clsSelectionHandles>(m_picCanvas);
+    m_cGestures = std::make_unique<clsDesignGestures>(*this);
     m_picCanvas->installEventFilter(this);
+    m_cHandles->Box(0)->installEventFilter(this);
     m_lSurfWidth = m_lCtlWidth;
     m_lSurfHeight = m_lCtlHeight;
     ApplySurfaceGeometry();
-
-    auto* handle0 = new QWidget(m_picCanvas);
-    handle0->setObjectName(QLatin1String(HANDLE_NAME));
-    handle0->setProperty(HANDLE_INDEX_PROP, 0);
-    handle0->setAutoFillBackground(true);
-    handle0->hide();
-    {
-        QPalette hp = handle0->palette();
-        hp.setColor(QPalette::Window, ColorFromNumber(m_lHandleColor, &hp));
-        handle0->setPalette(hp);
-    }
-    m_picHandle.append(handle0);
 
     m_cMsgHooker = std::make_unique<clsMessageHook>();
     m_cSubClasser = std::make_unique<clsSubClass>();
@@ -170,6 +158,7 @@ uctlPage::~uctlPage() {
     // Live controls die with the surface; their signals must not reach a canvas
     // that is half gone, so they are cut off first.
     m_bEnding = true;
+    m_cGestures.reset();
     if (m_cSubClasser) m_cSubClasser->disconnect(this);
     if (m_cMsgHooker) m_cMsgHooker->disconnect(this);
     for (auto& arr : m_aCtrls)
@@ -345,70 +334,32 @@ void uctlPage::SetPropertyValue(const QString& strCaption, const QVariant& vValu
 // ============================================================ handles
 
 void uctlPage::DragInit() {
-    static const Qt::CursorShape cursors[8] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                               Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
-                                               Qt::SizeBDiagCursor, Qt::SizeHorCursor};
-    while (m_picHandle.size() < 8) {
-        auto* h = new QWidget(m_picCanvas);
-        h->setObjectName(QLatin1String(HANDLE_NAME));
-        h->setProperty(HANDLE_INDEX_PROP, int(m_picHandle.size()));
-        h->setAutoFillBackground(true);
-        h->setPalette(m_picHandle[0]->palette());
-        h->hide();
-        m_picHandle.append(h);
-    }
-    const int hw = TwipsToPixelsX(PixelsToTwipsX(HANDLE_PIXELS));
-    const int hh = TwipsToPixelsY(PixelsToTwipsY(HANDLE_PIXELS));
-    for (int i = 0; i < 8; ++i) {
-        m_picHandle[i]->resize(hw, hh);
-        m_picHandle[i]->setCursor(cursors[i]);
-        m_picHandle[i]->raise();
-    }
+    m_cHandles->Create();
+    for (int i = 0; i < 8; ++i)
+        if (QWidget* box = m_cHandles->Box(i)) box->installEventFilter(this);
     m_ctlCurrent = nullptr;
 }
 
-void uctlPage::HandlesTypeByLocked(bool bFlag) {
-    m_lHandleColor = bFlag ? 0x00FFFFFF : 0x00000000;
-    for (QWidget* h : m_picHandle) {
-        QPalette pal = h->palette();
-        pal.setColor(QPalette::Window, ColorFromNumber(m_lHandleColor, &pal));
-        h->setPalette(pal);
-    }
-}
+void uctlPage::HandlesTypeByLocked(bool bFlag) { m_cHandles->SetColor(bFlag ? 0x00FFFFFF : 0x00000000); }
 
 void uctlPage::ShowHandles(bool bShowHandles) {
     ILiveControl* cur = AsLiveControl(m_ctlCurrent.data());
     if (bShowHandles && cur) {
-        double L = 0, T = 0, W = 0, H = 0;
+        QRect rc;
         try {
-            L = CDbl(cur->GetProp(QStringLiteral("Left")));
-            T = CDbl(cur->GetProp(QStringLiteral("Top")));
-            W = CDbl(cur->GetProp(QStringLiteral("Width")));
-            H = CDbl(cur->GetProp(QStringLiteral("Height")));
+            rc = QRect(CLng(cur->GetProp(QStringLiteral("Left"))), CLng(cur->GetProp(QStringLiteral("Top"))),
+                       CLng(cur->GetProp(QStringLiteral("Width"))), CLng(cur->GetProp(QStringLiteral("Height"))));
         } catch (const clsError&) {
             const QRect g = m_ctlCurrent->geometry();
-            L = PixelsToTwipsX(g.x());
-            T = PixelsToTwipsY(g.y());
-            W = PixelsToTwipsX(g.width());
-            H = PixelsToTwipsY(g.height());
+            rc = QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
+                       PixelsToTwipsY(g.height()));
         }
-        const double hw = PixelsToTwipsX(HANDLE_PIXELS), hh = PixelsToTwipsY(HANDLE_PIXELS);
-        const double ox = RoundHalfEven(2.5 * TwipsPerPixelX()), oy = RoundHalfEven(2.5 * TwipsPerPixelY());
-        const double xs[3] = {L - hw / 2 - ox, L + W / 2 - hw / 2, L + W + ox - hw / 2};
-        const double ys[3] = {T - hh / 2 - oy, T + H / 2 - hh / 2, T + H + oy - hh / 2};
-        // Clockwise from the top-left corner: column and row of each handle.
-        static const int col[8] = {0, 1, 2, 2, 2, 1, 0, 0};
-        static const int row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
-        for (int i = 0; i < m_picHandle.size() && i < 8; ++i)
-            m_picHandle[i]->move(TwipsToPixelsX(xs[col[i]]), TwipsToPixelsY(ys[row[i]]));
+        m_cHandles->Place(rc);
     }
-    for (QWidget* h : m_picHandle) {
-        h->setVisible(bShowHandles);
-        h->raise();
-    }
+    m_cHandles->SetVisible(bShowHandles);
 }
 
-QWidget* uctlPage::HandleBox(int i) const { return i >= 0 && i < m_picHandle.size() ? m_picHandle[i] : nullptr; }
+QWidget* uctlPage::HandleBox(int i) const { return m_cHandles->Box(i); }
 
 // ============================================================ subclassing and hooks
 
@@ -871,8 +822,15 @@ bool uctlPage::ControlKeyEvent(QWidget* ctl, QKeyEvent* ke) {
 }
 
 void uctlPage::keyPressEvent(QKeyEvent* event) {
+    // Escape takes back a gesture under way; the key is reported all the same.
+    if (event->key() == Qt::Key_Escape && m_cGestures && m_cGestures->Active()) m_cGestures->Cancel();
     EmitCanvasKey(event);
     event->accept();
+}
+
+void uctlPage::hideEvent(QHideEvent* event) {
+    if (m_cGestures) m_cGestures->Cancel();
+    QWidget::hideEvent(event);
 }
 
 // ============================================================ design-mode interception
@@ -892,16 +850,26 @@ void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint
         });
         return;
     case QVMSG_LBUTTONDOWN:
+    case QVMSG_MOUSEMOVE:
+    case QVMSG_LBUTTONUP: {
         Cancel = true;
-        SelectByDesignPress(ctl);
+        QPoint global;
+        if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                      event->type() == QEvent::MouseButtonRelease))
+            global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        else if (QWidget* target = WidgetFromHwnd(hwnd))
+            global = target->mapToGlobal(QPoint(PointX(lParam), PointY(lParam)));
+        if (uMsg == QVMSG_LBUTTONDOWN) m_cGestures->ControlPress(ctl, global);
+        else if (!m_cGestures->Active()) return;
+        else if (uMsg == QVMSG_MOUSEMOVE) m_cGestures->MouseMove(global);
+        else m_cGestures->MouseRelease(global);
         return;
+    }
     case QVMSG_KEYDOWN:
         Cancel = true;
         if (event && event->type() == QEvent::KeyPress) EmitCanvasKey(static_cast<QKeyEvent*>(event));
         return;
     case QVMSG_KEYUP:
-    case QVMSG_MOUSEMOVE:
-    case QVMSG_LBUTTONUP:
     case QVMSG_LBUTTONDBLCLK:
     case QVMSG_RBUTTONDOWN:
     case QVMSG_RBUTTONUP:
@@ -951,26 +919,27 @@ void uctlPage::SelectByDesignPress(QWidget* ctl) {
     setFocus(Qt::MouseFocusReason);
 }
 
-void uctlPage::SurfaceMousePress(QMouseEvent* event) {
-    if (!m_bMode || event->button() != Qt::LeftButton) return;
-    if (m_ctlCurrent) {
-        m_ctlCurrent = nullptr;
-        ShowHandles(false);
-        if (m_pShell) {
-            m_pShell->RefreshProperties();
-            m_pShell->DispInformaitionToToolBar(QString());
-        }
-        return;
-    }
-    const qint32 tool = m_pShell ? m_pShell->GetSelectToolType() : -1;
-    if (tool >= 0 && tool < KIND_COUNT) {
-        // A toolbox kind is chosen: this press starts the drawing gesture of a new
-        // control, and nothing else happens on it.
-        return;
-    }
-    if (m_pShell) {
-        m_pShell->RefreshProperties();
-        m_pShell->DispInformaitionToToolBar(QString());
+bool uctlPage::GestureMouseEvent(QWidget* w, QEvent* event) {
+    // Presses on the surface and the handles start gestures in design mode; while
+    // one runs, the moves and the release come here from wherever Qt sends them
+    // (the surface holds the mouse, or the widget pressed when it could not).
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint global = me->globalPosition().toPoint();
+    clsDesignGestures& g = *m_cGestures;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!m_bMode || me->button() != Qt::LeftButton) return true;
+        if (w == m_picCanvas) g.SurfacePress(global);
+        else g.HandlePress(m_cHandles->IndexOf(w), global);
+        return true;
+    case QEvent::MouseMove:
+        if (g.Active()) g.MouseMove(global);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (g.Active() && me->button() == Qt::LeftButton) g.MouseRelease(global);
+        return true;
+    default: return false;
     }
 }
 
@@ -1005,11 +974,17 @@ bool uctlPage::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
     if (event->type() == QEvent::Paint && !qobject_cast<uctlImage*>(w) && PaintOneShotRect(w, event)) return true;
+    if ((w == m_picCanvas || m_cHandles->IndexOf(w) >= 0) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        return GestureMouseEvent(w, event);
+    // Handles stay above the controls whatever changes the stacking order.
+    if (event->type() == QEvent::ZOrderChange && m_cHandles->IsVisible() && LiveControlOf(w) == w) {
+        m_cHandles->Raise();
+        return false;
+    }
     if (w == m_picCanvas) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            SurfaceMousePress(static_cast<QMouseEvent*>(event));
-            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             // Keys come up here only from a live control that left them unused;

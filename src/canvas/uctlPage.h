@@ -14,6 +14,8 @@
 // It keeps only non-owning references to its page (m_objPage) and to the shell
 // services (the main window).
 #include "canvas/IShellServices.h"
+#include "canvas/clsDesignGestures.h"
+#include "canvas/clsSelectionHandles.h"
 #include "model/IPageCanvas.h"
 #include "model/clsRect.h"
 #include <QHash>
@@ -37,6 +39,7 @@ class clsCtrlBase;
 class clsSubClass;
 class clsMessageHook;
 class uctlImage;
+class IDesignChanges;
 
 using CtrlRef = std::shared_ptr<clsCtrlBase>;
 
@@ -136,6 +139,12 @@ public:
     // The main window's services; not owned. Null: grid hidden, no toolbox kind.
     void SetShellServices(IShellServices* pShell) { m_pShell = pShell; }
     IShellServices* ShellServices() const { return m_pShell; }
+    // Where the design gestures hand their changes; not owned. Null: gestures
+    // select but change nothing.
+    void SetDesignChanges(IDesignChanges* pChanges) { m_pChanges = pChanges; }
+    IDesignChanges* DesignChanges() const { return m_pChanges; }
+    // The mouse gestures of design mode (the one running, the band, snapping).
+    clsDesignGestures& Gestures() { return *m_cGestures; }
     // A command button is held down in run mode, and its handle (0 when none);
     // ReleaseHeldCommand sends it a left-button release (used on deactivation).
     bool MouseState() const;
@@ -204,6 +213,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ApplySurfaceGeometry();
@@ -219,21 +229,25 @@ private:
     void OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
                        QEvent* event);
     void SelectByDesignPress(QWidget* ctl);
-    void SurfaceMousePress(QMouseEvent* event);
+    bool GestureMouseEvent(QWidget* w, QEvent* event);
     void ImageMouse(QWidget* img, int phase, qint16 button, qint16 shift, float x, float y);
     void PaintImageOverlay(uctlImage& img, QPainter& painter);
     bool PaintOneShotRect(QWidget* w, QEvent* event);
     uctlImage* ImageOfModel(clsObject* oImg) const;
     std::shared_ptr<clsPage> Page() const { return m_objPage.lock(); }
 
+    friend class clsDesignGestures;
+
     QWidget* m_picCanvas = nullptr;
-    QList<QWidget*> m_picHandle;                    // [0] from the start, [1-7] by DragInit
+    std::unique_ptr<clsSelectionHandles> m_cHandles; // picHandle: [0] from the start, [1-7] by DragInit
     std::vector<QMap<qint32, QPointer<QWidget>>> m_aCtrls; // per kind: index -> element
     QPointer<QWidget> m_ctlCurrent;
     std::unique_ptr<clsSubClass> m_cSubClasser;
     std::unique_ptr<clsMessageHook> m_cMsgHooker;
     QList<qint32> m_lSubClassHwnds;
     IShellServices* m_pShell = nullptr;
+    IDesignChanges* m_pChanges = nullptr;
+    std::unique_ptr<clsDesignGestures> m_cGestures;
 
     // Surface placement and size, twips (exact, so the arithmetic of the page area
     // does not drift through the pixel grid).
@@ -250,7 +264,6 @@ private:
     bool m_bGridDrawn = false;
     qint32 m_lGridX = 0;
     qint32 m_lGridY = 0;
-    qint32 m_lHandleColor = static_cast<qint32>(0x80000008);
 
     QSet<qint32> m_setHooked;            // drawn images hooked now
     QHash<qint32, clsRect> m_hashOneShot; // DrawImageRect boxes waiting for their paint

@@ -20,6 +20,8 @@
 #include "properties/modPropertyCatalogue.h"
 #include "runtime/clsVarEngine.h"
 #include "shell/IRunCycle.h"
+#include "shell/clsDesignChanges.h"
+#include "shell/clsEditCommands.h"
 #include "shell/clsProfile.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
@@ -159,6 +161,8 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     BuildToolbars();
     BuildPageArea();
     BuildMenu();
+    m_objDesignChanges = std::make_unique<clsDesignChanges>();
+    m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &frmFormDsgn::Timer_Timer);
     // The window's own size until the settings or the user give another.
@@ -172,7 +176,10 @@ frmFormDsgn::~frmFormDsgn() {
     // Canvases hold weak references to their pages and a pointer to this window;
     // they go before the panel and the rest of the window.
     for (const QPointer<uctlPage>& c : std::as_const(m_uctlPage1)) {
-        if (c) c->SetShellServices(nullptr);
+        if (c) {
+            c->SetShellServices(nullptr);
+            c->SetDesignChanges(nullptr);
+        }
         delete c.data();
     }
     m_uctlPage1.clear();
@@ -387,7 +394,7 @@ void frmFormDsgn::Load() {
         m_editButtons.value(QStringLiteral("mode"))->setChecked(true);
         SwitchMode();
         // 14.
-        m_objCopyCtrl.reset();
+        m_objEditCommands->m_objCopyCtrl.reset();
         // 15.
         m_clsHook = std::make_unique<clsMessageHook>();
         connect(m_clsHook.get(), &clsMessageHook::WindowMessage, this,
@@ -575,7 +582,7 @@ void frmFormDsgn::Unload() {
         });
         // 6.
         step([&] {
-            m_objCopyCtrl.reset();
+            m_objEditCommands->m_objCopyCtrl.reset();
             ClearPictureLibrary();
             m_objSerializer.reset();
             DeleteAllPages();
@@ -826,6 +833,7 @@ uctlPage* frmFormDsgn::LoadCanvas(qint32 lIndex) {
     canvas->setObjectName(QStringLiteral("uctlPage1"));
     canvas->hide();
     canvas->SetShellServices(this);
+    canvas->SetDesignChanges(m_objDesignChanges.get());
     m_uctlPage1.insert(lIndex, canvas);
     if (lIndex > 0) {
         connect(canvas, &uctlPage::KeyDown, this, &frmFormDsgn::Canvas_KeyDown);
@@ -839,6 +847,7 @@ void frmFormDsgn::UnloadCanvas(qint32 lIndex) {
     QPointer<uctlPage> canvas = m_uctlPage1.take(lIndex);
     if (!canvas) return;
     canvas->SetShellServices(nullptr);
+    canvas->SetDesignChanges(nullptr);
     canvas->hide();
     delete canvas.data();
 }
@@ -1589,7 +1598,7 @@ void frmFormDsgn::ResetToNewPanel() {
     DeleteAllPages();
     m_objPages = std::make_shared<clsPages>();
     m_strFilePath.clear();
-    m_objCopyCtrl.reset();
+    m_objEditCommands->m_objCopyCtrl.reset();
     if (AddPage(std::make_shared<clsPage>(), false)) CreateTempLibrary();
     LoadPictureLibrary();
     ApplyCanvasSize();

@@ -39,6 +39,8 @@ class clsObject;
 class clsVarEngine;
 class clsVarVariable;
 class clsMessageHook;
+class clsDesignChanges;
+class clsEditCommands;
 class IRunCycle;
 class uctlPage;
 
@@ -126,6 +128,9 @@ public:
     void Fit();
     void ShowHandles(bool bFlag, qint32 vPageIndex = -1);
     QString InformationText() const;
+    // The one place design changes are applied, and the control commands.
+    clsDesignChanges& DesignChanges() const { return *m_objDesignChanges; }
+    clsEditCommands& EditCommands() const { return *m_objEditCommands; }
 
     // ---------------------------------------------------------------- dialogs
     // After the panel-wide options changed (the options dialog, or a step that puts
@@ -277,7 +282,8 @@ private:
     std::unique_ptr<IRunCycle> m_objRunCycle;
     std::unique_ptr<clsMessageHook> m_clsHook;
     std::unique_ptr<QObject> m_objKeyPreview;
-    std::shared_ptr<clsCtrlBase> m_objCopyCtrl;
+    std::unique_ptr<clsDesignChanges> m_objDesignChanges;
+    std::unique_ptr<clsEditCommands> m_objEditCommands;
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
     std::function<void(qint16, qint16)> m_fnCanvasKey;

@@ -1,0 +1,326 @@
+#include "canvas/clsDesignGestures.h"
+#include "canvas/IDesignChanges.h"
+#include "canvas/IShellServices.h"
+#include "canvas/ILiveControl.h"
+#include "canvas/modLiveControls.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "model/modModels.h"
+#include "platform/clsError.h"
+#include "platform/modLocale.h"
+#include "platform/modUnits.h"
+#include "platform/modVariant.h"
+#include <QRubberBand>
+#include <QWidget>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+qint32 RoundToLong(double v) {
+    const double r = RoundHalfEven(v);
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<qint32>(r);
+}
+
+// Left, top, width and height of a live control in twips; the widget's pixels
+// when the control cannot tell.
+QRect TwipsRectOf(QWidget* ctl) {
+    if (ILiveControl* lc = AsLiveControl(ctl)) {
+        try {
+            return QRect(CLng(lc->GetProp(QStringLiteral("Left"))), CLng(lc->GetProp(QStringLiteral("Top"))),
+                         CLng(lc->GetProp(QStringLiteral("Width"))), CLng(lc->GetProp(QStringLiteral("Height"))));
+        } catch (const clsError&) {
+        }
+    }
+    const QRect g = ctl->geometry();
+    return QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
+                 PixelsToTwipsY(g.height()));
+}
+
+} // namespace
+
+clsDesignGestures::clsDesignGestures(uctlPage& canvas) : m_canvas(canvas) {}
+
+clsDesignGestures::~clsDesignGestures() {
+    if (Active() && m_canvas.m_picCanvas && QWidget::mouseGrabber() == m_canvas.m_picCanvas)
+        m_canvas.m_picCanvas->releaseMouse();
+}
+
+qint32 clsDesignGestures::SnapToGrid(qint32 v, qint32 lStep) {
+    if (lStep <= 1) return v;
+    return RoundToLong(RoundHalfEven(double(v) / lStep) * lStep);
+}
+
+QRect clsDesignGestures::SnappedRect(QRect rc, bool bCombo) const {
+    qint32 gx = 1, gy = 1;
+    if (m_canvas.m_pShell) m_canvas.m_pShell->GetGridInterval(gx, gy);
+    const qint32 left = SnapToGrid(rc.x(), gx);
+    const qint32 top = SnapToGrid(rc.y(), gy);
+    // The platform fixes a combo box's height; its width follows the band as drawn.
+    if (bCombo) return QRect(left, top, rc.width(), rc.height());
+    return QRect(left, top, SnapToGrid(rc.width(), gx), SnapToGrid(rc.height(), gy));
+}
+
+void clsDesignGestures::ShowInfo(qint32 lText, const QRect& rc) const {
+    if (m_canvas.m_pShell)
+        m_canvas.m_pShell->DispInformaitionToToolBar(LFormat(lText, {rc.x(), rc.y(), rc.width(), rc.height()}));
+}
+
+QPoint clsDesignGestures::SurfacePoint(const QPoint& ptGlobal, bool bConfined) const {
+    QWidget* surface = m_canvas.m_picCanvas;
+    QPoint p = surface->mapFromGlobal(ptGlobal);
+    // The cursor of a band stays on the surface, as if it were held inside it.
+    if (bConfined) {
+        p.setX(qBound(0, p.x(), qMax(0, surface->width() - 1)));
+        p.setY(qBound(0, p.y(), qMax(0, surface->height() - 1)));
+    }
+    return p;
+}
+
+QRect clsDesignGestures::BandGeometry() const {
+    return m_band && m_band->isVisible() ? m_band->geometry() : QRect();
+}
+
+void clsDesignGestures::ShowBand(const QRect& rcSurface) {
+    if (!m_band) {
+        m_band = new QRubberBand(QRubberBand::Rectangle, &m_canvas);
+        m_band->setObjectName(QStringLiteral("bandDrag"));
+        m_band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The band lies over the surface and every control on it, and is seen even
+    // when it has no width or height.
+    QRect r = rcSurface.translated(m_canvas.m_picCanvas->pos());
+    r.setWidth(qMax(1, r.width()));
+    r.setHeight(qMax(1, r.height()));
+    m_band->setGeometry(r);
+    m_band->raise();
+    m_band->show();
+}
+
+void clsDesignGestures::BeginGrab() {
+    // Everything the mouse does until the button is released goes to the surface.
+    if (m_canvas.m_picCanvas->isVisible()) m_canvas.m_picCanvas->grabMouse();
+}
+
+void clsDesignGestures::EndGesture() {
+    if (m_band) m_band->hide();
+    if (QWidget::mouseGrabber() == m_canvas.m_picCanvas) m_canvas.m_picCanvas->releaseMouse();
+    m_lDragState = DragNone;
+}
+
+void clsDesignGestures::Cancel() {
+    if (!Active()) return;
+    EndGesture();
+    m_ctlMoving = nullptr;
+    m_lNewLeft = m_lNewTop = m_lNewWidth = m_lNewHeight = 0;
+}
+
+// ============================================================ presses
+
+void clsDesignGestures::ControlPress(QWidget* ctl, const QPoint& ptGlobal) {
+    if (Active() || !ctl) return;
+    // The window manager's answer to the press: a caption (a move) while the
+    // current control may be moved, else a border (a selection only). A locked
+    // control is never moved, whichever control was current.
+    auto movable = [this](QWidget* w) {
+        clsCtrlBase* model = w ? m_canvas.ModelOf(w) : nullptr;
+        return model && !model->m_bEnableCtrl;
+    };
+    const bool bMove = movable(m_canvas.m_ctlCurrent) && movable(ctl);
+    m_canvas.SelectByDesignPress(ctl);
+    if (!bMove) return;
+    m_lDragState = DragMoving;
+    m_ctlMoving = ctl;
+    m_ptPress = SurfacePoint(ptGlobal, false);
+    m_rcStart = ctl->geometry();
+    m_bMoved = false;
+    BeginGrab();
+}
+
+void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
+    if (Active()) return;
+    IShellServices* shell = m_canvas.m_pShell;
+    if (m_canvas.m_ctlCurrent) {
+        m_canvas.m_ctlCurrent = nullptr;
+        m_canvas.ShowHandles(false);
+        if (shell) {
+            shell->RefreshProperties();
+            shell->DispInformaitionToToolBar(QString());
+        }
+        return;
+    }
+    qint32 tool = shell ? shell->GetSelectToolType() : -1;
+    // A kind chosen before the page was locked draws nothing on it.
+    if (const auto page = m_canvas.Page(); page && page->Locked()) tool = -1;
+    if (tool >= 0 && tool < KIND_COUNT) {
+        const QPoint p = SurfacePoint(ptGlobal, true);
+        m_cDragRect = clsRect(p.x(), p.y(), p.x(), p.y());
+        m_lDrawKind = tool;
+        m_lDragState = DragDrawing;
+        BeginGrab();
+        return;
+    }
+    if (shell) {
+        shell->RefreshProperties();
+        shell->DispInformaitionToToolBar(QString());
+    }
+}
+
+void clsDesignGestures::HandlePress(int iHandle, const QPoint&) {
+    if (Active() || iHandle < 0 || iHandle > 7) return;
+    QWidget* cur = m_canvas.m_ctlCurrent;
+    clsCtrlBase* model = cur ? m_canvas.ModelOf(cur) : nullptr;
+    if (!model || model->m_bEnableCtrl) {
+        m_lDragState = DragNone;
+        return;
+    }
+    const QRect rc = TwipsRectOf(cur);
+    m_cDragRect = clsRect(TwipsToPixelsX(rc.x()), TwipsToPixelsY(rc.y()), TwipsToPixelsX(rc.x() + rc.width()),
+                          TwipsToPixelsY(rc.y() + rc.height()));
+    m_iHandleIndex = iHandle;
+    m_canvas.update();
+    m_lDragState = DragSizing;
+    ShowBand(QRect(QPoint(m_cDragRect.Left(), m_cDragRect.Top()), QPoint(m_cDragRect.Right(), m_cDragRect.Bottom()))
+                 .normalized());
+    BeginGrab();
+}
+
+// ============================================================ moves
+
+void clsDesignGestures::UpdateBand(const QPoint& ptGlobal) {
+    const QPoint p = SurfacePoint(ptGlobal, true);
+    if (m_lDragState == DragDrawing) {
+        m_cDragRect.SetRight(p.x());
+        m_cDragRect.SetBottom(p.y());
+    } else {
+        switch (m_iHandleIndex) {
+        case 0: m_cDragRect.SetLeft(p.x()); m_cDragRect.SetTop(p.y()); break;
+        case 1: m_cDragRect.SetTop(p.y()); break;
+        case 2: m_cDragRect.SetRight(p.x()); m_cDragRect.SetTop(p.y()); break;
+        case 3: m_cDragRect.SetRight(p.x()); break;
+        case 4: m_cDragRect.SetRight(p.x()); m_cDragRect.SetBottom(p.y()); break;
+        case 5: m_cDragRect.SetBottom(p.y()); break;
+        case 6: m_cDragRect.SetLeft(p.x()); m_cDragRect.SetBottom(p.y()); break;
+        default: m_cDragRect.SetLeft(p.x()); break;
+        }
+    }
+    const qint32 l = m_cDragRect.Left(), t = m_cDragRect.Top(), r = m_cDragRect.Right(), b = m_cDragRect.Bottom();
+    ShowBand(QRect(QPoint(qMin(l, r), qMin(t, b)), QSize(qAbs(r - l), qAbs(b - t))));
+    m_lNewTop = RoundToLong(t * TwipsPerPixelY());
+    m_lNewLeft = RoundToLong(l * TwipsPerPixelX());
+    m_lNewHeight = RoundToLong(TwipsPerPixelY() * (b - t));
+    m_lNewWidth = RoundToLong(TwipsPerPixelX() * (r - l));
+    if (m_lNewHeight < 0) {
+        m_lNewHeight = -m_lNewHeight;
+        m_lNewTop -= m_lNewHeight;
+    }
+    if (m_lNewWidth < 0) {
+        m_lNewWidth = -m_lNewWidth;
+        m_lNewLeft -= m_lNewWidth;
+    }
+    ShowInfo(542, QRect(m_lNewLeft, m_lNewTop, m_lNewWidth, m_lNewHeight));
+}
+
+void clsDesignGestures::MouseMove(const QPoint& ptGlobal) {
+    switch (m_lDragState) {
+    case DragMoving: {
+        const QPoint d = SurfacePoint(ptGlobal, false) - m_ptPress;
+        if (!m_bMoved && d.isNull()) return;
+        m_bMoved = true;
+        const QRect r = m_rcStart.translated(d);
+        ShowBand(r);
+        if (m_ctlMoving) {
+            QRect rc = TwipsRectOf(m_ctlMoving);
+            rc.moveTo(RoundToLong(r.x() * TwipsPerPixelX()), RoundToLong(r.y() * TwipsPerPixelY()));
+            ShowInfo(542, rc);
+        }
+        return;
+    }
+    case DragSizing:
+    case DragDrawing: UpdateBand(ptGlobal); return;
+    default: return;
+    }
+}
+
+// ============================================================ releases
+
+void clsDesignGestures::MouseRelease(const QPoint& ptGlobal) {
+    const DragState state = m_lDragState;
+    if (state == DragNone) return;
+    // A gesture outlived by design mode (an automation client started the panel
+    // meanwhile) or by the canvas being shown changes nothing.
+    if (!m_canvas.m_bMode || !m_canvas.isVisible()) {
+        Cancel();
+        return;
+    }
+    if (state == DragSizing || state == DragDrawing) UpdateBand(ptGlobal);
+    const QPoint pt = SurfacePoint(ptGlobal, false);
+    EndGesture();
+    switch (state) {
+    case DragMoving: EndMove(pt); break;
+    case DragSizing: EndSizing(); break;
+    case DragDrawing: EndDrawing(); break;
+    default: break;
+    }
+}
+
+void clsDesignGestures::EndMove(const QPoint& ptSurface) {
+    QPointer<QWidget> ctl = m_ctlMoving;
+    m_ctlMoving = nullptr;
+    const QPoint d = ptSurface - m_ptPress;
+    // A press released where it was is a selection, not a move.
+    if (!ctl || (!m_bMoved && d.isNull())) return;
+    const QPoint topLeft = m_rcStart.topLeft() + d;
+    qint32 gx = 1, gy = 1;
+    if (m_canvas.m_pShell) m_canvas.m_pShell->GetGridInterval(gx, gy);
+    QRect rc = TwipsRectOf(ctl);
+    // No clamping: a control may be dropped partly or wholly off the surface.
+    rc.moveTo(SnapToGrid(RoundToLong(topLeft.x() * TwipsPerPixelX()), gx),
+              SnapToGrid(RoundToLong(topLeft.y() * TwipsPerPixelY()), gy));
+    if (IDesignChanges* changes = m_canvas.m_pChanges) {
+        if (!changes->SetControlRect(m_canvas, ctl, rc)) changes->MarkModified();
+    }
+    m_canvas.RefreshCanvas();
+    if (ctl) m_canvas.SelectByDesignPress(ctl);
+}
+
+void clsDesignGestures::EndSizing() {
+    QPointer<QWidget> ctl = m_canvas.m_ctlCurrent;
+    if (!ctl) return;
+    const qint32 l = RoundToLong(m_cDragRect.Left() * TwipsPerPixelX());
+    const qint32 t = RoundToLong(m_cDragRect.Top() * TwipsPerPixelY());
+    const qint32 r = RoundToLong(m_cDragRect.Right() * TwipsPerPixelX());
+    const qint32 b = RoundToLong(m_cDragRect.Bottom() * TwipsPerPixelY());
+    // A band turned inside out gives the control the rectangle it encloses.
+    QRect rc(qMin(l, r), qMin(t, b), qAbs(r - l), qAbs(b - t));
+    const bool bCombo = m_canvas.GetClsTypeFromControl(ctl) == KIND_COMBO;
+    if (bCombo) rc.setHeight(TwipsRectOf(ctl).height());
+    rc = SnappedRect(rc, bCombo);
+    if (IDesignChanges* changes = m_canvas.m_pChanges) {
+        if (!changes->SetControlRect(m_canvas, ctl, rc)) changes->MarkModified();
+    }
+    if (!ctl) return;
+    ShowInfo(543, TwipsRectOf(ctl));
+    m_canvas.ShowHandles(true);
+    if (m_canvas.m_pShell) m_canvas.m_pShell->RefreshProperties();
+}
+
+void clsDesignGestures::EndDrawing() {
+    IDesignChanges* changes = m_canvas.m_pChanges;
+    const qint32 kind = m_lDrawKind;
+    m_lDrawKind = -1;
+    if (m_lNewWidth > 10 && m_lNewHeight > 10 && changes) {
+        const QRect rc = SnappedRect(QRect(m_lNewLeft, m_lNewTop, m_lNewWidth, m_lNewHeight), kind == KIND_COMBO);
+        if (QWidget* ctl = changes->DrawControl(m_canvas, kind, rc)) m_canvas.SelectByDesignPress(ctl);
+    }
+    m_canvas.AllRefresh();
+    if (m_canvas.m_pShell) m_canvas.m_pShell->ClearSelectToolbutton();
+    m_lNewLeft = m_lNewTop = m_lNewWidth = m_lNewHeight = 0;
+    if (changes) changes->MarkModified();
+}
+
+} // namespace qv

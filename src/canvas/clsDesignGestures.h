@@ -1,0 +1,94 @@
+#pragma once
+// clsDesignGestures: the mouse gestures by which a page canvas is edited in design
+// mode — selecting a control with a press, moving it with a drag (an outline follows
+// the mouse, the drop is snapped to the grid), sizing the current control by one of
+// its eight handles and drawing a new control of the toolbox's kind on the empty
+// surface (a band follows the mouse). While a gesture runs the surface holds the
+// mouse; positions and sizes are shown in the edit toolbar's info box. What a
+// gesture changes goes to the canvas's IDesignChanges; without one a gesture ends
+// without a change.
+//
+// Snapping: a value v on an axis with grid step g becomes n * g, n the whole number
+// nearest to v / g (an exact half to the even one); left and width use the
+// horizontal step, top and height the vertical one, and a hidden grid has steps 1.
+//
+// Ownership: owned by its uctlPage and used only from it (uctlPage forwards the
+// presses, moves and releases it sees). Owns the band widget (a child of the
+// canvas, hidden between gestures); keeps a guarded pointer to the control it moves.
+#include "model/clsRect.h"
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QtGlobal>
+
+class QRubberBand;
+class QWidget;
+
+namespace qv {
+
+class uctlPage;
+
+class clsDesignGestures {
+public:
+    enum DragState { DragNone, DragSizing, DragDrawing, DragMoving };
+
+    explicit clsDesignGestures(uctlPage& canvas);
+    ~clsDesignGestures();
+    clsDesignGestures(const clsDesignGestures&) = delete;
+    clsDesignGestures& operator=(const clsDesignGestures&) = delete;
+
+    // A left press on a live control: it becomes current with its handles. When
+    // the control current before could be moved (it has an unlocked model) and the
+    // pressed one can too, the press also starts moving the pressed control.
+    void ControlPress(QWidget* ctl, const QPoint& ptGlobal);
+    // A left press on the empty surface: deselects the current control; without
+    // one, starts drawing when a toolbox kind is chosen on an unlocked page.
+    void SurfacePress(const QPoint& ptGlobal);
+    // A left press on handle 0-7: starts sizing an unlocked current control.
+    void HandlePress(int iHandle, const QPoint& ptGlobal);
+    // The mouse moved, or the left button went up, while a gesture runs.
+    void MouseMove(const QPoint& ptGlobal);
+    void MouseRelease(const QPoint& ptGlobal);
+    // Ends a running gesture without changing anything (Escape, the canvas leaving
+    // design mode or going away).
+    void Cancel();
+
+    DragState State() const { return m_lDragState; }
+    bool Active() const { return m_lDragState != DragNone; }
+    // The band or outline being shown, in canvas pixels; null rectangle when none.
+    QRect BandGeometry() const;
+
+    static qint32 SnapToGrid(qint32 v, qint32 lStep);
+
+    // The band of sizing and drawing in surface pixels (Left/Top where it started
+    // for drawing), and the same converted to twips of the surface, normalised.
+    clsRect m_cDragRect;
+    qint32 m_iHandleIndex = 0;
+    qint32 m_lNewLeft = 0;
+    qint32 m_lNewTop = 0;
+    qint32 m_lNewWidth = 0;
+    qint32 m_lNewHeight = 0;
+
+private:
+    QPoint SurfacePoint(const QPoint& ptGlobal, bool bConfined) const;
+    void UpdateBand(const QPoint& ptGlobal);
+    void ShowBand(const QRect& rcSurface);
+    void BeginGrab();
+    void EndGesture();
+    void EndMove(const QPoint& ptGlobal);
+    void EndSizing();
+    void EndDrawing();
+    QRect SnappedRect(QRect rcTwips, bool bCombo) const;
+    void ShowInfo(qint32 lText, const QRect& rcTwips) const;
+
+    uctlPage& m_canvas;
+    QRubberBand* m_band = nullptr;
+    DragState m_lDragState = DragNone;
+    qint32 m_lDrawKind = -1;
+    QPointer<QWidget> m_ctlMoving;
+    QPoint m_ptPress;    // surface pixels where the move started
+    QRect m_rcStart;     // the moving control's geometry then, surface pixels
+    bool m_bMoved = false;
+};
+
+} // namespace qv

@@ -1,0 +1,198 @@
+#include "shell/clsEditCommands.h"
+#include "canvas/ILiveControl.h"
+#include "canvas/modLiveControls.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "model/clsPages.h"
+#include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
+#include "platform/modLocale.h"
+#include "platform/modUnits.h"
+#include "platform/modVariant.h"
+#include "shell/clsDesignChanges.h"
+#include "shell/frmFormDsgn.h"
+#include <QAction>
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+constexpr qint16 VK_DELETE = 46;
+constexpr qint16 VK_LEFT = 37;
+constexpr qint16 VK_UP = 38;
+constexpr qint16 VK_RIGHT = 39;
+constexpr qint16 VK_DOWN = 40;
+constexpr qint16 VK_C = 67;
+constexpr qint16 VK_V = 86;
+constexpr qint16 SHIFT_MASK = 1;
+constexpr qint16 CTRL_MASK = 2;
+constexpr qint16 ALT_MASK = 4;
+constexpr qint32 MIN_KEY_SIZE = 30; // twips; no smaller control is sized by key
+
+qint32 LiveLong(ILiveControl* lc, const char* name) { return CLng(lc->GetProp(QLatin1String(name))); }
+
+} // namespace
+
+clsEditCommands::clsEditCommands(frmFormDsgn& window, clsDesignChanges& changes)
+    : m_window(window), m_changes(changes) {
+    m_window.SetEditCommandHandler(QStringLiteral("copyctrl"), [this] { CopyButton(); });
+    m_window.SetEditCommandHandler(QStringLiteral("pastectrl"), [this] { PasteButton(); });
+    m_window.SetEditCommandHandler(QStringLiteral("delctrl"), [this] { DeleteButton(); });
+    m_window.SetCanvasKeyHandler([this](qint16 KeyCode, qint16 Shift) { CanvasKeyDown(KeyCode, Shift); });
+}
+
+clsEditCommands::~clsEditCommands() = default;
+
+// ============================================================ copy, paste, delete
+
+bool clsEditCommands::CopyControl() {
+    try {
+        const PageRef page = m_window.ShownPage();
+        uctlPage* canvas = m_window.ShownCanvas();
+        if (!page || !canvas || !canvas->GetCurrentControl()) return true;
+        m_objCopyCtrl = page->GetCurrentCtrlCls(canvas->GetCurrentControl());
+        m_window.ShowHandles(false);
+        return true;
+    } catch (const std::exception& e) {
+        DebugPrint(QStringLiteral("clsEditCommands::CopyControl - ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool clsEditCommands::PasteControl() {
+    uctlPage* canvas = m_window.ShownCanvas();
+    if (!canvas) return true;
+    m_window.ShowHandles(false);
+    if (!m_objCopyCtrl) return false;
+    // The pasted control becomes current without handles (the next press or key
+    // shows them).
+    return m_changes.PasteControl(*canvas, m_objCopyCtrl) != nullptr;
+}
+
+bool clsEditCommands::DeleteControl() {
+    uctlPage* canvas = m_window.ShownCanvas();
+    if (!canvas) return false;
+    QWidget* ctl = canvas->GetCurrentControl();
+    if (!ctl) return true;
+    if (!m_changes.DeleteControl(*canvas, ctl)) return false;
+    m_window.ShowHandles(false);
+    m_window.DispInformaitionToToolBar(QString());
+    return true;
+}
+
+// ============================================================ keys
+
+bool clsEditCommands::MoveControlByKey(qint32 lKeyCode, qint16 iShift) {
+    const PageRef page = m_window.ShownPage();
+    uctlPage* canvas = m_window.ShownCanvas();
+    QWidget* ctl = canvas ? canvas->GetCurrentControl() : nullptr;
+    if (!page || !ctl) return false;
+    try {
+        const CtrlRef model = page->GetCurrentCtrlCls(ctl);
+        if (!model || model->m_bEnableCtrl) return true;
+        ILiveControl* lc = AsLiveControl(ctl);
+        if (!lc) return true;
+        qint32 cw = 0, ch = 0;
+        if (const auto pages = m_window.Pages()) {
+            pages->GetCanvasSize(cw, ch);
+            cw = PixelsToTwipsX(cw);
+            ch = PixelsToTwipsY(ch);
+        }
+        const bool bCombo = canvas->GetClsTypeFromControl(ctl) == KIND_COMBO;
+        qint32 gx = 1, gy = 1;
+        m_window.GetGridInterval(gx, gy);
+        qint32 L = LiveLong(lc, "Left"), T = LiveLong(lc, "Top"), W = LiveLong(lc, "Width"),
+               H = LiveLong(lc, "Height");
+        const bool bSize = (iShift & SHIFT_MASK) != 0;
+        // A size is never stepped below nothing: a step larger than what is left
+        // of it is not made.
+        switch (lKeyCode) {
+        case VK_LEFT:
+            if (!bSize) {
+                if (L > 0) L -= gx;
+            } else if (W >= MIN_KEY_SIZE && W - gx >= 0) {
+                W -= gx;
+            }
+            break;
+        case VK_UP:
+            if (!bSize) {
+                if (T > 0) T -= gy;
+            } else if (bCombo) {
+                return true;
+            } else if (H >= MIN_KEY_SIZE && H - gy >= 0) {
+                H -= gy;
+            }
+            break;
+        case VK_RIGHT:
+            if (!bSize) {
+                if (L + W < cw) L += gx;
+            } else if (L + W + gx < cw && W >= MIN_KEY_SIZE) {
+                W += gx;
+            }
+            break;
+        case VK_DOWN:
+            if (!bSize) {
+                if (T + H < ch) T += gy;
+            } else if (bCombo) {
+                return true;
+            } else if (T + H + gy < ch && H >= MIN_KEY_SIZE) {
+                H += gy;
+            }
+            break;
+        default: return true;
+        }
+        if (!m_changes.SetControlRect(*canvas, ctl, QRect(L, T, W, H))) m_changes.MarkModified();
+        m_window.RefreshProperties();
+        m_window.DispInformaitionToToolBar(
+            LFormat(489, {LiveLong(lc, "Left"), LiveLong(lc, "Top"), LiveLong(lc, "Width"), LiveLong(lc, "Height")}));
+        return true;
+    } catch (const std::exception& e) {
+        DebugPrint(QStringLiteral("clsEditCommands::MoveControlByKey - ") + QString::fromUtf8(e.what()));
+        return true;
+    }
+}
+
+// ============================================================ the window's buttons and keys
+
+void clsEditCommands::CopyButton() {
+    if (!CopyControl()) LMsgBox(102, MsgBox::Exclamation);
+}
+
+void clsEditCommands::PasteButton() {
+    if (!PasteControl()) LMsgBox(103, MsgBox::Exclamation);
+}
+
+void clsEditCommands::DeleteButton() {
+    if (!DeleteControl()) LMsgBox(104, MsgBox::Exclamation);
+}
+
+void clsEditCommands::CanvasKeyDown(qint16 KeyCode, qint16 Shift) {
+    switch (KeyCode) {
+    case VK_DELETE:
+        // Keys change nothing where the toolbar's Delete is unavailable (a locked
+        // page, a read-only panel).
+        if (QAction* del = m_window.EditButton(QStringLiteral("delctrl")); del && !del->isEnabled()) return;
+        if (!DeleteControl()) LMsgBox(105, MsgBox::Exclamation);
+        return;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (MoveControlByKey(KeyCode, Shift)) m_window.ShowHandles(true);
+        return;
+    case VK_C:
+    case VK_V: {
+        // The standard shortcuts reach the toolbar's commands, and only while
+        // those are available (not on a locked page, for instance).
+        if ((Shift & (CTRL_MASK | ALT_MASK)) != CTRL_MASK || (Shift & SHIFT_MASK)) return;
+        const QString key = KeyCode == VK_C ? QStringLiteral("copyctrl") : QStringLiteral("pastectrl");
+        m_window.EditToolbarClick(key);
+        return;
+    }
+    default: return;
+    }
+}
+
+} // namespace qv
