@@ -94,10 +94,10 @@ void clsBridge::Turn() {
         for (const QString& r : t.reports) m_report(r);
         const DeviceConfig& d = m_links[i]->Device();
         for (const LinkReading& r : t.readings) m_pending.append({d.tags[r.lTag].lElement, r.value});
+        const bool wasUp = m_statuses[int(i)].status.eState == LinkStatus::State::Connected;
+        const bool isUp = t.status.eState == LinkStatus::State::Connected;
+        m_statuses[int(i)].status = t.status; // counters move without a change of state
         if (t.bStatusChanged) {
-            const bool wasUp = m_statuses[int(i)].status.eState == LinkStatus::State::Connected;
-            const bool isUp = t.status.eState == LinkStatus::State::Connected;
-            m_statuses[int(i)].status = t.status;
             statusChanged = true;
             if (d.stateElement && wasUp != isUp) m_pending.append({*d.stateElement, isUp});
         }
