@@ -1,9 +1,13 @@
 #include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryFile>
+#include <unistd.h>
 
 namespace qv {
 
@@ -59,6 +63,88 @@ bool LoadPictureLibrary() {
         if (img.isNull()) continue; // a format the image library cannot read is not a picture
         Library().append({QPixmap::fromImage(img), fi.fileName()});
     }
+    return true;
+}
+
+namespace {
+QImage ReadPicture(QIODevice* device) {
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+QString LibraryFilePath(const QString& fileName) {
+    QString folder = g_strPicLibFolderPath;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder + fileName;
+}
+
+// Pictures are files of a few megabytes at most; anything far larger is refused
+// before it is read into memory.
+constexpr qint64 kMaxPictureBytes = qint64(256) * 1024 * 1024;
+} // namespace
+
+QImage ReadLibraryPicture(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return ReadPicture(&f);
+}
+
+int FindLibraryIndex(const QString& fileName) {
+    const QList<clsPicLibEntry>& lib = Library();
+    for (int i = 0; i < lib.size(); ++i)
+        if (lib[i].strFileName.compare(fileName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+PicImportResult ImportLibraryPicture(const QString& sourcePath) {
+    const QString name = QFileInfo(sourcePath).fileName();
+    if (g_strPicLibFolderPath.isEmpty() || !QFileInfo(g_strPicLibFolderPath).isDir()) return PicImportResult::Failed;
+    if (!IsSafeLibraryName(name) || name.startsWith(QLatin1Char('.'))) return PicImportResult::Failed;
+    if (FindLibraryIndex(name) >= 0) return PicImportResult::Duplicate;
+    // A file the library left out (one it could not read) still holds the name.
+    const QStringList present = QDir(g_strPicLibFolderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& other : present)
+        if (other.compare(name, Qt::CaseInsensitive) == 0) return PicImportResult::Duplicate;
+
+    // A name the library does not list would vanish from it at the next load.
+    if (!PictureExtensions().contains(QFileInfo(name).suffix(), Qt::CaseInsensitive)) return PicImportResult::NotPicture;
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) return PicImportResult::Failed;
+    if (source.size() > kMaxPictureBytes) return PicImportResult::NotPicture;
+    const QByteArray bytes = source.readAll();
+    source.close();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage image = ReadPicture(&buffer);
+    if (image.isNull()) return PicImportResult::NotPicture;
+
+    const QString target = LibraryFilePath(name);
+    QTemporaryFile temp(LibraryFilePath(QStringLiteral(".import-XXXXXX")));
+    if (!temp.open()) return PicImportResult::Failed;
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return PicImportResult::Failed;
+    // QFile's rename never replaces an existing file.
+    if (!temp.rename(target)) return PicImportResult::Failed;
+    temp.setAutoRemove(false);
+    Library().append({QPixmap::fromImage(image), name});
+    return PicImportResult::Imported;
+}
+
+bool RemoveLibraryPicture(int index) {
+    QList<clsPicLibEntry>& lib = Library();
+    if (index < 0 || index >= lib.size()) return false;
+    const QString name = lib[index].strFileName;
+    if (IsSafeLibraryName(name) && !g_strPicLibFolderPath.isEmpty()) {
+        const QString path = LibraryFilePath(name);
+        const QFileInfo fi(path);
+        if (fi.exists() || fi.isSymLink()) {
+            if (fi.isDir() && !fi.isSymLink()) return false;
+            if (!QFile::remove(path)) return false;
+        }
+    }
+    lib.removeAt(index);
     return true;
 }
 

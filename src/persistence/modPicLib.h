@@ -3,6 +3,7 @@
 // image and button models show (g_strPicLibFolderPath), and the pictures loaded
 // from it (g_colPicLib, keyed by file name without regard to case).
 // Process-wide, owned here; the main window decides which folder is current.
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -36,5 +37,31 @@ std::optional<QPixmap> FindLibraryPicture(const QString& fileName);
 
 // True when a picture name from a panel file may be joined to the library folder.
 bool IsSafeLibraryName(const QString& fileName);
+
+// Position (from 0) of the entry with that file name, compared without regard to
+// case; -1 when there is none.
+int FindLibraryIndex(const QString& fileName);
+
+// Reads a picture file the way the library does (by content, any format the image
+// library reads); a null image when it is no picture.
+QImage ReadLibraryPicture(const QString& path);
+
+enum class PicImportResult {
+    Imported,   // copied into the folder and appended as the last entry
+    Duplicate,  // the library (or the folder) has that name already, in any letter case
+    NotPicture, // unreadable as a picture, or an extension the library does not list
+    Failed      // no library folder, a name that cannot be a library name, or the copy failed
+};
+
+// Imports the picture file at sourcePath into the library under its plain file
+// name. The bytes read once are both checked and copied; the copy is written to a
+// hidden temporary file in the library folder and renamed to its name, never over
+// an existing file. Whatever fails leaves the folder and the library as they were.
+PicImportResult ImportLibraryPicture(const QString& sourcePath);
+
+// Deletes the file of the entry at a position (from 0) from the library folder and
+// removes the entry. A file already gone counts as deleted. False, with folder and
+// library unchanged, when the file cannot be deleted or there is no such entry.
+bool RemoveLibraryPicture(int index);
 
 } // namespace qv

@@ -23,6 +23,7 @@
 #include "shell/clsDesignChanges.h"
 #include "shell/clsEditCommands.h"
 #include "shell/clsProfile.h"
+#include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
@@ -225,6 +226,12 @@ void frmFormDsgn::BuildToolbars() {
                 RefreshTabLockImages();
             } else if (key == QLatin1String("option")) {
                 ShowSettingDialog();
+            } else if (key == QLatin1String("piclib")) {
+                // The dialog works on the process-wide library itself; there is
+                // nothing to take back after it closes.
+                frmPicMan dlg(this);
+                dlg.SetShowType(0);
+                dlg.ShowPicMan();
             } else if (const auto fn = m_editHandlers.value(key)) {
                 fn();
             } else {
