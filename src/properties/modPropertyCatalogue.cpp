@@ -329,4 +329,16 @@ QStringList CatalogueListTexts(const clsCatalogueRow& row) {
     return out;
 }
 
+void InitPropertiesInfo(clsPropertyGridItems& colPropertiesInfo) {
+    colPropertiesInfo.Clear();
+    for (const clsCatalogueRow& row : kRows) {
+        std::optional<QVariant> contents;
+        std::optional<QVariant> tag;
+        if (row.lTypeID == 7) contents = QVariant(CatalogueListTexts(row));
+        if (row.lTypeID == 9) tag = QVariant(row.lTag);
+        colPropertiesInfo.Add(QString::fromLatin1(row.strKey), row.lTypeID, std::nullopt, CatalogueDescription(row),
+                              contents, tag);
+    }
+}
+
 } // namespace qv

@@ -6,6 +6,7 @@
 // chart's members chartType and seriesType find their rows ChartType and
 // SeriesType. The table is fixed at compile time; texts are fetched by number in
 // the language of the string table in use when asked.
+#include "properties/clsPropertyGridItems.h"
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -32,5 +33,11 @@ const clsCatalogueRow* FindCatalogueRow(const QString& strClass, const QString& 
 QString CatalogueDescription(const clsCatalogueRow& row);
 // The list texts of a type 7 row (position k holds the text beginning "k - ").
 QStringList CatalogueListTexts(const clsCatalogueRow& row);
+
+// Clears colPropertiesInfo and fills it with every row of the table, in table
+// order, its texts fetched now in the language in use: Caption is the key,
+// Description the help text, Contents the list texts (type 7), Tag the editor kind
+// (type 9). Value and Text stay empty. Built once by the main window at start-up.
+void InitPropertiesInfo(clsPropertyGridItems& colPropertiesInfo);
 
 } // namespace qv
