@@ -130,6 +130,14 @@ bool TryReadLenientLong(const QString& text, qint32& out) {
     return true;
 }
 
+bool TryReadLenientNumber(const QString& text, double& out) {
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text)
+        if (!IsBlank(c)) t.append(c);
+    return LeadingNumber(t, out);
+}
+
 qint32 LenientLong(const QString& text) {
     qint32 v = 0;
     return TryReadLenientLong(text, v) ? v : 0;

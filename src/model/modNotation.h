@@ -48,6 +48,10 @@ bool TryReadStrictLong(const QString& text, qint32& out);
 bool TryReadLenientLong(const QString& text, qint32& out);
 // Same, the answer only (0 when the reading fails).
 qint32 LenientLong(const QString& text);
+// The lenient reading without rounding: the number at the start of the text, as
+// the property grid turns an edited text back into a number ("1 - Right Justify"
+// gives 1). False only when the number does not fit a double or, for &H/&O, 32 bits.
+bool TryReadLenientNumber(const QString& text, double& out);
 
 // Colour number: decimal or &H text; eight hex digits give the 32-bit pattern
 // ("&H8000000F" == -2147483633). Empty text is no colour.
