@@ -35,7 +35,7 @@ qint32 clsMainWindowHost::Mode() { return Window().Mode(); }
 void clsMainWindowHost::PanelStart() { Window().PanelStart(); }
 void clsMainWindowHost::PanelStop() { Window().PanelStop(); }
 bool clsMainWindowHost::Modified() { return frmFormDsgn::Modified(); }
-void clsMainWindowHost::ClearModified() { g_bModified = false; }
+void clsMainWindowHost::ClearModified() { frmFormDsgn::ClearModified(); }
 bool clsMainWindowHost::OpenFile(const QString& strPath) { return Window().OpenFile(strPath); }
 bool clsMainWindowHost::SaveFile(const QString& strPath) { return Window().SaveFile(strPath); }
 

@@ -495,6 +495,8 @@ QWidget* uctlPage::GetCurrentControl() const { return m_ctlCurrent.data(); }
 
 void uctlPage::ClearCurrentControl() { m_ctlCurrent = nullptr; }
 
+void uctlPage::SetCurrentControl(QWidget* ctl) { m_ctlCurrent = LiveControlOf(ctl) == ctl ? ctl : nullptr; }
+
 QList<QWidget*> uctlPage::GetControls() const {
     QList<QWidget*> out;
     if (!m_picCanvas) return out;

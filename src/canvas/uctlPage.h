@@ -100,6 +100,9 @@ public:
     QWidget* GetCurrentControl() const;
     // Makes the current control none; the handles stay as they are.
     void ClearCurrentControl();
+    // Makes one of this canvas's live controls current (none for anything else);
+    // the handles stay as they are.
+    void SetCurrentControl(QWidget* ctl);
     // The live control with that window handle; never the surface, a handle box,
     // a template or an inner window of a live control.
     QWidget* GetControlFromHwnd(qint32 lHwnd) const;

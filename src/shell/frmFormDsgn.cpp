@@ -22,11 +22,14 @@
 #include "shell/IRunCycle.h"
 #include "shell/clsDesignChanges.h"
 #include "shell/clsEditCommands.h"
+#include "shell/clsDesignHistory.h"
+#include "shell/clsEditMenu.h"
 #include "shell/clsProfile.h"
 #include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
+#include "shell/undo/clsPageCommands.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,6 +162,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_wndClient->setObjectName(QStringLiteral("wndClient"));
     m_wndClient->installEventFilter(this);
     setCentralWidget(m_wndClient);
+    m_objHistory = std::make_unique<clsDesignHistory>();
     BuildToolbars();
     BuildPageArea();
     BuildMenu();
@@ -174,6 +178,10 @@ frmFormDsgn::~frmFormDsgn() {
     if (TheMainWindow() == this) TheMainWindow() = nullptr;
     m_objKeyPreview.reset();
     m_timer.stop();
+    // The steps hold models and the menu reads the toolbar: both go first.
+    delete m_objEditMenu;
+    m_objEditMenu = nullptr;
+    m_objHistory.reset();
     // Canvases hold weak references to their pages and a pointer to this window;
     // they go before the panel and the rest of the window.
     for (const QPointer<uctlPage>& c : std::as_const(m_uctlPage1)) {
@@ -206,32 +214,21 @@ void frmFormDsgn::BuildToolbars() {
         connect(a, &QAction::triggered, this, [this, key] {
             if (key == QLatin1String("mode")) SwitchMode();
             else if (key == QLatin1String("fit")) Fit();
-            else if (key == QLatin1String("addpage")) {
-                if (AddPage(std::make_shared<clsPage>(), true)) g_bModified = true;
-            } else if (key == QLatin1String("delpage")) {
-                const PageRef page = PageOfTabIndex(m_tabPage->currentIndex());
-                if (!page) return;
-                if (page->Locked()) {
-                    LMsgBox(101, MsgBox::Exclamation);
-                    return;
-                }
-                DeletePage(page, true);
-                g_bModified = true;
-            } else if (key == QLatin1String("lockctrl")) {
-                const PageRef page = PageOfTabIndex(m_tabPage->currentIndex());
-                if (!page) return;
-                m_bPageLocked = m_editButtons.value(key)->isChecked();
-                page->SetLocked(m_bPageLocked);
-                RefreshToolbarState();
-                RefreshTabLockImages();
-            } else if (key == QLatin1String("option")) {
-                ShowSettingDialog();
-            } else if (key == QLatin1String("piclib")) {
+            else if (key == QLatin1String("addpage")) clsPageAddCommand::Run(*this);
+            else if (key == QLatin1String("delpage")) clsPageDeleteCommand::Run(*this);
+            else if (key == QLatin1String("lockctrl"))
+                clsPageLockCommand::Run(*this, m_editButtons.value(key)->isChecked());
+            else if (key == QLatin1String("option")) ShowSettingDialog();
+            else if (key == QLatin1String("piclib")) {
                 // The dialog works on the process-wide library itself; there is
-                // nothing to take back after it closes.
-                frmPicMan dlg(this);
-                dlg.SetShowType(0);
-                dlg.ShowPicMan();
+                // nothing to take back after it closes. Its imports and removals
+                // change files on disk: no undo step can take them back, so the
+                // flag they set stays until the panel is saved.
+                m_objHistory->RunOutside([this] {
+                    frmPicMan dlg(this);
+                    dlg.SetShowType(0);
+                    dlg.ShowPicMan();
+                });
             } else if (const auto fn = m_editHandlers.value(key)) {
                 fn();
             } else {
@@ -338,6 +335,7 @@ void frmFormDsgn::BuildMenu() {
         }
         m_fileActions.append(a);
     }
+    m_objEditMenu = new clsEditMenu(*this, *m_objHistory);
     menuBar()->setVisible(false);
 }
 
@@ -426,7 +424,7 @@ void frmFormDsgn::Load() {
         });
         qApp->installEventFilter(m_objKeyPreview.get());
         // 16.
-        g_bModified = false;
+        m_objHistory->Clear();
     } catch (const std::exception& e) {
         DebugPrint(QStringLiteral("frmFormDsgn::Load - ") + QString::fromUtf8(e.what()));
         LMsgBox(100, MsgBox::Exclamation);
@@ -589,6 +587,7 @@ void frmFormDsgn::Unload() {
         });
         // 6.
         step([&] {
+            m_objHistory->Clear();
             m_objEditCommands->m_objCopyCtrl.reset();
             ClearPictureLibrary();
             m_objSerializer.reset();
@@ -723,7 +722,11 @@ void frmFormDsgn::PanelStop() {
 
 bool frmFormDsgn::Modified() { return g_bModified; }
 
-void frmFormDsgn::ClearModified() { g_bModified = false; }
+void frmFormDsgn::ClearModified() {
+    g_bModified = false;
+    // The panel as it stands is the saved one: undoing back to it clears the flag.
+    if (HasMainWindow()) MainWindow().History().SetClean();
+}
 
 // ============================================================ modes
 
@@ -900,18 +903,36 @@ qint32 frmFormDsgn::GetCurrentPageIndex() const {
 }
 
 bool frmFormDsgn::AddPage(const PageRef& cPage, bool bInteractive) {
+    return AttachPage(cPage, bInteractive, 0, QString(), 0);
+}
+
+bool frmFormDsgn::RestorePage(const PageRef& cPage, qint32 lPosition, const QString& strKey, qint32 lCanvasIndex) {
+    if (!AttachPage(cPage, false, lPosition, strKey, lCanvasIndex)) return false;
+    LoadPageControls(cPage);
+    return true;
+}
+
+void frmFormDsgn::RefreshPageLock() {
+    if (const PageRef page = ShownPage()) m_bPageLocked = page->Locked();
+    RefreshToolbarState();
+    RefreshTabLockImages();
+}
+
+bool frmFormDsgn::AttachPage(const PageRef& cPage, bool bInteractive, qint32 lPosition, const QString& strKey,
+                             qint32 lCanvasIndex) {
     if (!cPage || !m_objPages) return false;
     try {
-        // 1.-2.
-        const QString key = LFormat(106, NextUniqueID());
+        // 1.-2. A page brought back by undo keeps its key and tab position.
+        const QString key = strKey.isEmpty() ? LFormat(106, NextUniqueID()) : strKey;
         int tab = -1;
         {
             const QSignalBlocker block(m_tabPage);
-            tab = m_tabPage->addTab(key);
+            tab = lPosition >= 1 && lPosition <= m_tabPage->count() ? m_tabPage->insertTab(lPosition - 1, key)
+                                                                     : m_tabPage->addTab(key);
             m_tabPage->setTabData(tab, TabTag(key, nullptr));
         }
         // 3.
-        const qint32 index = GetPageEmptyNo();
+        const qint32 index = lCanvasIndex > 0 && !m_uctlPage1.value(lCanvasIndex) ? lCanvasIndex : GetPageEmptyNo();
         uctlPage* canvas = LoadCanvas(index);
         cPage->m_uctlPageIndex = index;
         // 4.-5.
@@ -1085,6 +1106,7 @@ void frmFormDsgn::RefreshToolbarState() {
     m_editButtons.value(QStringLiteral("lockctrl"))->setChecked(L);
     for (int i = 1; i < m_toolOrder.size(); ++i) m_toolOrder[i]->setEnabled(D && !L);
     if (uctlPage* canvas = ShownCanvas()) canvas->HandlesTypeByLocked(L);
+    if (m_objEditMenu) m_objEditMenu->Refresh();
 }
 
 void frmFormDsgn::ClearSelectToolbutton() {
@@ -1425,7 +1447,7 @@ bool frmFormDsgn::OpenFile(const QString& strPath) {
         LayoutWindow();
         RefreshCaption();
         RefreshToolbarState();
-        g_bModified = false;
+        m_objHistory->Clear();
         return true;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
@@ -1612,7 +1634,7 @@ void frmFormDsgn::ResetToNewPanel() {
     LayoutWindow();
     RefreshCaption();
     RefreshToolbarState();
-    g_bModified = false;
+    m_objHistory->Clear();
 }
 
 bool frmFormDsgn::QuerySaveChanges() {
@@ -1646,7 +1668,7 @@ bool frmFormDsgn::FileSave() {
         LMsgBox(8009, MsgBox::Exclamation);
         return false;
     }
-    g_bModified = false;
+    m_objHistory->SetClean();
     return true;
 }
 
@@ -1659,7 +1681,7 @@ bool frmFormDsgn::FileSaveAs() {
         LMsgBox(8009, MsgBox::Exclamation);
         return false;
     }
-    g_bModified = false;
+    m_objHistory->SetClean();
     return true;
 }
 

@@ -41,6 +41,8 @@ class clsVarVariable;
 class clsMessageHook;
 class clsDesignChanges;
 class clsEditCommands;
+class clsDesignHistory;
+class clsEditMenu;
 class IRunCycle;
 class uctlPage;
 
@@ -107,6 +109,21 @@ public:
     QString TabKey(qint32 lPosition) const;
     QTabBar* TabStrip() const { return m_tabPage; }
     bool PageLocked() const { return m_bPageLocked; }
+    // Attaches a page again where it stood: its tab at a position from 1 (the end
+    // when out of range), under its key (a new one when empty), on its canvas
+    // index when that is free, with the live controls of its models. The page
+    // must be in the panel's page collection already. False when it could not be
+    // attached.
+    bool RestorePage(const std::shared_ptr<clsPage>& cPage, qint32 lPosition, const QString& strKey,
+                     qint32 lCanvasIndex);
+    // m_bPageLocked from the page shown, then the toolbar state and tab pictures.
+    void RefreshPageLock();
+
+    // ---------------------------------------------------------------- undo
+    // The design history of the open panel (cleared on New and Open, kept across
+    // Save) and the Edit menu that shows it.
+    clsDesignHistory& History() const { return *m_objHistory; }
+    clsEditMenu& EditMenu() const { return *m_objEditMenu; }
 
     // ---------------------------------------------------------------- commands
     // The edit toolbar's commands by key ("mode", "fit", "addpage", "delpage",
@@ -229,6 +246,8 @@ private:
     void StopVarsPage();
 
     // tabs
+    bool AttachPage(const std::shared_ptr<clsPage>& cPage, bool bInteractive, qint32 lPosition,
+                    const QString& strKey, qint32 lCanvasIndex);
     void TabLeave(const std::shared_ptr<clsPage>& page);
     void TabEnter();
     void OnTabCurrentChanged(int index);
@@ -284,6 +303,8 @@ private:
     std::unique_ptr<QObject> m_objKeyPreview;
     std::unique_ptr<clsDesignChanges> m_objDesignChanges;
     std::unique_ptr<clsEditCommands> m_objEditCommands;
+    std::unique_ptr<clsDesignHistory> m_objHistory;
+    clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
     std::function<void(qint16, qint16)> m_fnCanvasKey;

@@ -1,0 +1,112 @@
+#include "shell/clsDesignHistory.h"
+#include "shell/modGlobals.h"
+#include "shell/undo/clsDesignCommand.h"
+#include <QScopedValueRollback>
+
+namespace qv {
+
+clsDesignHistory::clsDesignHistory(QObject* parent) : QObject(parent) {
+    m_stack.setUndoLimit(kStepLimit);
+    connect(&m_stack, &QUndoStack::indexChanged, this, &clsDesignHistory::OnIndexChanged);
+    connect(&m_stack, &QUndoStack::cleanChanged, this, &clsDesignHistory::Changed);
+    m_bLastSet = g_bModified;
+}
+
+clsDesignHistory::~clsDesignHistory() {
+    // The stack's own clear on the way out is no change anybody listens for.
+    m_stack.disconnect(this);
+    blockSignals(true);
+}
+
+void clsDesignHistory::Push(std::unique_ptr<clsDesignCommand> cmd) {
+    if (!cmd) return;
+    // A command reached while a step is being restored belongs to that restore.
+    if (m_bBusy) return;
+    // A flag someone set before this step is a change the stack does not hold.
+    UpdateModified();
+    m_stack.push(cmd.release());
+    UpdateModified();
+    emit Changed();
+}
+
+void clsDesignHistory::Undo() {
+    if (m_bBusy || !m_stack.canUndo()) return;
+    UpdateModified();
+    {
+        const QScopedValueRollback busy(m_bBusy, true);
+        m_stack.undo();
+    }
+    UpdateModified();
+    emit Changed();
+}
+
+void clsDesignHistory::Redo() {
+    if (m_bBusy || !m_stack.canRedo()) return;
+    UpdateModified();
+    {
+        const QScopedValueRollback busy(m_bBusy, true);
+        m_stack.redo();
+    }
+    UpdateModified();
+    emit Changed();
+}
+
+void clsDesignHistory::Clear() {
+    m_stack.clear();
+    m_stack.setClean();
+    m_bOutside = false;
+    g_bModified = m_bLastSet = false;
+    emit Changed();
+}
+
+void clsDesignHistory::SetClean() {
+    m_stack.setClean();
+    m_bOutside = false;
+    g_bModified = m_bLastSet = false;
+    emit Changed();
+}
+
+void clsDesignHistory::MarkOutsideChange() {
+    m_bOutside = true;
+    UpdateModified();
+}
+
+void clsDesignHistory::RunOutside(const std::function<void()>& fn) {
+    if (!fn) return;
+    // The flag as the stack and earlier outside changes have it; it is put back
+    // together from those afterwards.
+    UpdateModified();
+    const int count = m_stack.count(), index = m_stack.index();
+    g_bModified = m_bLastSet = false;
+    fn();
+    // Steps pushed by fn speak for themselves; only a flag set beside the stack
+    // is a change it cannot take back.
+    const bool moved = m_stack.count() != count || m_stack.index() != index;
+    if (g_bModified && !moved) m_bOutside = true;
+    m_bLastSet = g_bModified;
+    UpdateModified();
+}
+
+void clsDesignHistory::UpdateModified() {
+    if (g_bModified && !m_bLastSet) m_bOutside = true;
+    bool dirty = m_bOutside;
+    if (!dirty) {
+        const int clean = m_stack.cleanIndex();
+        const int index = m_stack.index();
+        // The saved state fell off the stack (limit, or new steps after undoing
+        // below it): no undo reaches it again.
+        if (clean < 0) dirty = true;
+        for (int i = qMin(clean, index); !dirty && clean >= 0 && i < qMax(clean, index); ++i) {
+            const auto* c = dynamic_cast<const clsDesignCommand*>(m_stack.command(i));
+            dirty = !c || c->MarksModified();
+        }
+    }
+    g_bModified = m_bLastSet = dirty;
+}
+
+void clsDesignHistory::OnIndexChanged() {
+    if (!m_bBusy) UpdateModified();
+    emit Changed();
+}
+
+} // namespace qv

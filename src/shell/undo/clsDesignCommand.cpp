@@ -1,0 +1,66 @@
+#include "shell/undo/clsDesignCommand.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "shell/frmFormDsgn.h"
+#include <QTabBar>
+
+namespace qv {
+
+clsDesignCommand::clsDesignCommand(frmFormDsgn& w, const QString& strText, bool bMarksModified)
+    : m_pWindow(&w), m_pGuard(&w), m_bMarksModified(bMarksModified), m_viewBefore(CaptureView(w)) {
+    setText(strText);
+}
+
+clsDesignCommand::~clsDesignCommand() = default;
+
+void clsDesignCommand::undo() {
+    if (!Window()) return;
+    Undo();
+    RestoreView(*m_pWindow, m_viewBefore);
+}
+
+void clsDesignCommand::redo() {
+    if (!Window()) return;
+    if (!m_bDone) {
+        m_bDone = true;
+        if (!m_bApplied) Redo();
+        m_viewAfter = CaptureView(*m_pWindow);
+        return;
+    }
+    Redo();
+    RestoreView(*m_pWindow, m_viewAfter);
+}
+
+clsDesignView clsDesignCommand::CaptureView(frmFormDsgn& w) {
+    clsDesignView view;
+    const std::shared_ptr<clsPage> page = w.ShownPage();
+    view.page = page;
+    if (uctlPage* canvas = page ? w.PageCanvas(page->m_uctlPageIndex) : nullptr)
+        if (QWidget* ctl = canvas->GetCurrentControl()) view.current = page->GetCurrentCtrlCls(ctl);
+    return view;
+}
+
+void clsDesignCommand::RestoreView(frmFormDsgn& w, const clsDesignView& view) {
+    const std::shared_ptr<clsPage> page = view.page.lock();
+    if (!page) return;
+    qint32 position = 0;
+    for (qint32 p = 1; p <= w.TabCount() && position == 0; ++p)
+        if (w.PageOfTab(p) == page) position = p;
+    // A page the step took away: the window shows what the step left.
+    if (position == 0) return;
+    if (w.ShownPage() != page) w.SelectTab(position);
+    uctlPage* canvas = w.PageCanvas(page->m_uctlPageIndex);
+    if (!canvas) return;
+    const std::shared_ptr<clsCtrlBase> model = view.current.lock();
+    QWidget* ctl = model ? model->m_objCtrl.data() : nullptr;
+    if (ctl && canvas->isAncestorOf(ctl)) {
+        canvas->SetCurrentControl(ctl);
+        w.ShowHandles(true, page->m_uctlPageIndex);
+        w.RefreshProperties();
+    } else {
+        w.ShowHandles(false, page->m_uctlPageIndex);
+    }
+}
+
+} // namespace qv
