@@ -59,12 +59,18 @@ QList<QPalette::ColorRole> clsLiveControlBase::ForeRoles() const {
 
 bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& value) {
     if (!m_pWidget) return false;
+    // The rectangle's far edge (position + size) must stay a 32-bit number, and
+    // the widget cannot be larger than the toolkit's limit anyway: positions and
+    // sizes near the ends of the Long range are held at what the toolkit can show.
+    static constexpr qint32 kMaxPos = 1 << 30;
+    static constexpr qint32 kMaxSize = 1 << 28;
     auto sizeCheck = [](qint32 v) {
         if (v < 0) throw clsError::InvalidProperty();
-        return v;
+        return qMin(v, kMaxSize);
     };
-    if (name == QLatin1String("Left")) { m_twips.moveLeft(CLng(value)); ApplyGeometry(); return true; }
-    if (name == QLatin1String("Top")) { m_twips.moveTop(CLng(value)); ApplyGeometry(); return true; }
+    auto posCheck = [](qint32 v) { return qBound(-kMaxPos, v, kMaxPos); };
+    if (name == QLatin1String("Left")) { m_twips.moveLeft(posCheck(CLng(value))); ApplyGeometry(); return true; }
+    if (name == QLatin1String("Top")) { m_twips.moveTop(posCheck(CLng(value))); ApplyGeometry(); return true; }
     if (name == QLatin1String("Width")) { m_twips.setWidth(sizeCheck(CLng(value))); ApplyGeometry(); return true; }
     if (name == QLatin1String("Height")) { m_twips.setHeight(sizeCheck(CLng(value))); ApplyGeometry(); return true; }
     if (name == QLatin1String("Enabled")) { m_pWidget->setEnabled(CBool(value)); return true; }

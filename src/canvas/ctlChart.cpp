@@ -376,6 +376,11 @@ void ctlChart::Rebuild() {
             QAbstractSeries* series;
             if (kind == SK_AREA) {
                 auto* area = new QAreaSeries(upper, lower);
+                // The area series does not own its bounding lines; as its children
+                // they go with it when the next rebuild removes it, so a chart fed
+                // for months does not grow.
+                upper->setParent(area);
+                if (lower) lower->setParent(area);
                 QColor fill = SeriesColor(col);
                 fill.setAlpha(m_bStacking ? 255 : 170);
                 area->setBrush(fill);

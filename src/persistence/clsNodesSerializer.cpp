@@ -2,8 +2,9 @@
 #include "platform/clsTypeInfo.h"
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
+#include "platform/modSafeFile.h"
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -139,6 +140,61 @@ char16_t BestFitShiftJis(char16_t c) {
 
 ObjectRef ResultObject(const QVariant& v) { return VariantToObject(v); }
 
+// The line of the first tag with more than maxAttributes attributes, or 0. One
+// pass over the text: every "=" outside quotes inside a tag is an attribute (or
+// the parser refuses the tag anyway); comments, CDATA sections, processing
+// instructions and declarations are stepped over.
+qint64 CrowdedTagLine(QStringView t, qint32 maxAttributes) {
+    enum class St { Text, Tag, Comment, CData, Pi, Decl } state = St::Text;
+    const qsizetype n = t.size();
+    qint64 line = 1, tagLine = 1;
+    qint32 count = 0;
+    char16_t quote = 0;
+    qint32 declDepth = 0;
+    auto at = [&](qsizetype k, const char* s) {
+        for (qsizetype j = 0; s[j]; ++j)
+            if (k + j >= n || t[k + j].unicode() != static_cast<char16_t>(s[j])) return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'\n') ++line;
+        switch (state) {
+        case St::Text:
+            if (c != u'<') break;
+            if (at(i, "<!--")) { state = St::Comment; i += 3; }
+            else if (at(i, "<![CDATA[")) { state = St::CData; i += 8; }
+            else if (at(i, "<?")) { state = St::Pi; i += 1; }
+            else if (at(i, "<!")) { state = St::Decl; declDepth = 0; quote = 0; i += 1; }
+            else { state = St::Tag; count = 0; quote = 0; tagLine = line; }
+            break;
+        case St::Tag:
+            if (quote) { if (c == quote) quote = 0; }
+            else if (c == u'"' || c == u'\'') quote = c;
+            else if (c == u'=') { if (++count > maxAttributes) return tagLine; }
+            else if (c == u'>') state = St::Text;
+            break;
+        case St::Comment:
+            if (at(i, "-->")) { state = St::Text; i += 2; }
+            break;
+        case St::CData:
+            if (at(i, "]]>")) { state = St::Text; i += 2; }
+            break;
+        case St::Pi:
+            if (at(i, "?>")) { state = St::Text; i += 1; }
+            break;
+        case St::Decl:
+            if (quote) { if (c == quote) quote = 0; }
+            else if (c == u'"' || c == u'\'') quote = c;
+            else if (c == u'[') ++declDepth;
+            else if (c == u']') --declDepth;
+            else if (c == u'>' && declDepth <= 0) state = St::Text;
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 // One member the writer visits, decided once per class and call.
@@ -264,10 +320,14 @@ bool clsNodesSerializer::Serialize(const ObjectRef& sourceObject, QString& sXML)
 
 bool clsNodesSerializer::SerializeFile(const ObjectRef& sourceObject, const QString& sXMLFile) {
     QString text;
-    if (!Serialize(sourceObject, text)) return false;
-    if (m_bUTF8) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-8"));
-    if (m_bUnicode) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-16"));
-    return WriteTextFile(sXMLFile, text + QStringLiteral("\r\n"), QStringLiteral("shift_jis"));
+    m_strLastError.clear();
+    if (!Serialize(sourceObject, text)) {
+        m_strLastError = QStringLiteral("the panel could not be written as XML");
+        return false;
+    }
+    if (m_bUTF8) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-8"), &m_strLastError);
+    if (m_bUnicode) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-16"), &m_strLastError);
+    return WriteTextFile(sXMLFile, text + QStringLiteral("\r\n"), QStringLiteral("shift_jis"), &m_strLastError);
 }
 
 // Reads a getter once: a scalar comes back in value (after GetProperty), an
@@ -412,6 +472,14 @@ void clsNodesSerializer::SerializeObject(QXmlStreamWriter& w, const ObjectRef& o
 
 bool clsNodesSerializer::Deserialize(const ObjectRef& targetObject, const QString& sXML,
                                      const ObjectRef& targetNodes) {
+    m_strLastError.clear();
+    if (const qint64 crowded = CrowdedTagLine(sXML, MaxAttributes())) {
+        m_strLastError = QStringLiteral("an element at line %1 has more than %2 attributes")
+                             .arg(crowded)
+                             .arg(MaxAttributes());
+        DebugPrint(QStringLiteral("clsNodesSerializer: ") + m_strLastError);
+        return false;
+    }
     try {
         clsReadState st;
         if (targetNodes) st.stack.push_back(targetNodes);
@@ -456,13 +524,15 @@ bool clsNodesSerializer::Deserialize(const ObjectRef& targetObject, const QStrin
             }
         }
         if (reader.hasError()) {
-            DebugPrint(QStringLiteral("clsNodesSerializer: XML error at line %1: %2")
-                           .arg(reader.lineNumber())
-                           .arg(reader.errorString()));
+            m_strLastError =
+                QStringLiteral("malformed XML at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+            DebugPrint(QStringLiteral("clsNodesSerializer: ") + m_strLastError);
             return false;
         }
+        if (st.bAbort) m_strLastError = QStringLiteral("no object to read the document into");
         return !st.bAbort;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        m_strLastError = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -480,10 +550,8 @@ bool clsNodesSerializer::DeserializeFile(const ObjectRef& targetObject, const QS
             return false;
         }
     } else if (m_bUnicode) {
-        QFile f(sXMLFile);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray bytes = f.readAll();
-        f.close();
+        QByteArray bytes;
+        if (!ReadRegularFile(sXMLFile, MaxFileBytes(), bytes, &m_strLastError)) return false;
         if (bytes.size() < 2 || static_cast<uchar>(bytes[0]) != 0xFF || static_cast<uchar>(bytes[1]) != 0xFE)
             return false;
         QStringDecoder dec(QStringConverter::Utf16LE);
@@ -685,10 +753,16 @@ void clsNodesSerializer::OnEndElement(clsReadState& st, const QString& name) {
 // ======================================================================= files
 
 QString clsNodesSerializer::GetXmlEncoding(const QString& path) {
+    // Only a regular file has a head to read: a FIFO or device would block or
+    // never end.
+    if (!QFileInfo(path).isFile()) return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray head = f.read(1024);
-    f.close();
+    return GetXmlEncodingOf(f.read(1024));
+}
+
+QString clsNodesSerializer::GetXmlEncodingOf(QByteArray head) {
+    if (head.size() > 1024) head.truncate(1024);
     if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3); // a UTF-8 byte-order mark
     if (head.size() < 2) return {};
     if (head[0] != '<' && head[1] != '?') return {};
@@ -752,12 +826,8 @@ bool clsNodesSerializer::DecodeShiftJis(const QByteArray& bytes, QString& text) 
 }
 
 bool clsNodesSerializer::ReadTextFile(const QString& path, const QString& charset, QString& text) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = f.readAll();
-    const bool bReadOk = f.error() == QFileDevice::NoError;
-    f.close();
-    if (!bReadOk) return false;
+    QByteArray bytes;
+    if (!ReadRegularFile(path, MaxFileBytes(), bytes)) return false;
     const QString cs = charset.toLower();
     if (cs == QLatin1String("shift_jis")) return DecodeShiftJis(bytes, text);
     if (cs == QLatin1String("utf-8")) {
@@ -774,29 +844,27 @@ bool clsNodesSerializer::ReadTextFile(const QString& path, const QString& charse
     return false;
 }
 
-bool clsNodesSerializer::WriteTextFile(const QString& path, const QString& text, const QString& charset) {
+bool clsNodesSerializer::WriteTextFile(const QString& path, const QString& text, const QString& charset,
+                                       QString* error) {
     QByteArray bytes;
     const QString cs = charset.toLower();
     if (cs == QLatin1String("shift_jis")) {
-        if (!EncodeShiftJis(text, bytes)) return false;
+        if (!EncodeShiftJis(text, bytes)) {
+            if (error) *error = QStringLiteral("no Shift_JIS converter");
+            return false;
+        }
     } else if (cs == QLatin1String("utf-8")) {
         bytes = text.toUtf8();
     } else if (cs == QLatin1String("utf-16")) {
         QStringEncoder enc(QStringConverter::Utf16LE);
         bytes = QByteArray("\xFF\xFE", 2) + QByteArray(enc.encode(text));
     } else {
+        if (error) *error = QStringLiteral("unknown encoding ") + charset;
         return false;
     }
-    // Written beside the target and renamed over it, so a crash or a full disk
-    // never leaves a truncated file and a failure leaves the old one as it was.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
-        return false;
-    }
-    return f.commit();
+    // Written beside the target, synced and renamed over it, so a crash or a full
+    // disk never leaves a truncated file and a failure leaves the old one as it was.
+    return WriteFileAtomic(path, bytes, error);
 }
 
 } // namespace qv

@@ -96,22 +96,39 @@ public:
     // ---- reading
     // Fills targetObject (or the object RequestTargetNode gives when it is null).
     // False on malformed XML or when no root object can be had; whatever was
-    // assigned before stays in the target.
+    // assigned before stays in the target. A document with an element of more
+    // than MaxAttributes() attributes is refused before anything is read: the XML
+    // parser checks attributes in quadratic time, and no stored graph needs more
+    // than a handful.
     bool Deserialize(const ObjectRef& targetObject, const QString& sXML,
                      const ObjectRef& targetNodes = nullptr);
     bool DeserializeFile(const ObjectRef& targetObject, const QString& sXMLFile,
                          const ObjectRef& targetNodes = nullptr);
 
+    // Why the last SerializeFile or Deserialize(File) failed, in one line (the XML
+    // parser's message with its line, a refused document, a file error); empty
+    // after a success.
+    const QString& LastError() const { return m_strLastError; }
+    static constexpr qint32 MaxAttributes() { return 64; }
+    // Files larger than this are no stored graphs and are refused when read.
+    static constexpr qint64 MaxFileBytes() { return qint64(512) * 1024 * 1024; }
+
     // ---- file helpers
     // The encoding named in a file's XML declaration; empty when the file does not
-    // start with one or names none.
+    // start with one or names none. The first form reads the file's head (regular
+    // files only), the second takes the head's bytes.
     static QString GetXmlEncoding(const QString& path);
+    static QString GetXmlEncodingOf(QByteArray head);
     // Whole file decoded in charset ("shift_jis", "utf-8", "utf-16"; without regard
-    // to case). A byte-order mark is not part of the text.
+    // to case). A byte-order mark is not part of the text. Only regular files of at
+    // most MaxFileBytes() are read.
     static bool ReadTextFile(const QString& path, const QString& charset, QString& text);
     // Replaces the file atomically with text encoded in charset (as for ReadTextFile;
-    // "utf-16" writes FF FE first, "utf-8" no byte-order mark).
-    static bool WriteTextFile(const QString& path, const QString& text, const QString& charset);
+    // "utf-16" writes FF FE first, "utf-8" no byte-order mark). The file is synced
+    // before it replaces the old one; a target that is no regular file is refused.
+    // error (when given) receives a one-line reason.
+    static bool WriteTextFile(const QString& path, const QString& text, const QString& charset,
+                              QString* error = nullptr);
 
     // Text <-> bytes in the Windows Japanese code page. Characters it lacks become
     // "?"; the JIS forms of a few signs (wave dash, minus, ...) take the code
@@ -166,6 +183,7 @@ private:
     // on the current path (a reference back to one of them would never end).
     QHash<const clsTypeInfo*, std::vector<clsWriteStep>> m_writePlans;
     std::vector<const clsObject*> m_openObjects;
+    QString m_strLastError;
 };
 
 } // namespace qv

@@ -6,20 +6,15 @@
 #include "platform/clsError.h"
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
+#include "platform/modSafeFile.h"
 #include "platform/modVariant.h"
-#include <QFile>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 
 namespace qv {
 
 namespace {
 
 const QString kPanelIgnoreNames = QStringLiteral("m_objCtrl;m_objuctlPage;");
-
-// A panel file is a few megabytes at most; anything far beyond that is not one and
-// would only exhaust memory.
-constexpr qint64 kMaxPanelFileBytes = qint64(512) * 1024 * 1024;
 
 // Shared reference to an object the caller owns elsewhere. Pages and panels are
 // normally held by shared pointers; a panel on the stack gets a reference that
@@ -55,7 +50,7 @@ QByteArray RepairShiftJisLeads(const QByteArray& bytes) {
 }
 
 // The whole text of a file, decoded by its byte-order mark or declaration.
-bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& text) {
+bool DecodePanelBytes(const QByteArray& bytes, QString& text) {
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder dec(QStringConverter::Utf16LE);
         text = dec.decode(QByteArrayView(bytes).sliced(2));
@@ -81,7 +76,7 @@ bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& tex
         text = dec.decode(bytes);
         return true;
     }
-    const QString declared = clsNodesSerializer::GetXmlEncoding(path);
+    const QString declared = clsNodesSerializer::GetXmlEncodingOf(bytes.left(1024));
     if (declared.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
         declared.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0) {
         text = QString::fromUtf8(bytes);
@@ -92,34 +87,6 @@ bool DecodePanelBytes(const QString& path, const QByteArray& bytes, QString& tex
     // not convert) is not allowed in XML; as "?" the rest of the file stays readable.
     text.replace(QChar(0x1A), QLatin1Char('?'));
     return true;
-}
-
-// Why a document could not be read: the parser's own message with its line, or a
-// root element that is no panel.
-QString DescribeDocumentFault(const QString& text) {
-    QXmlStreamReader reader(text);
-    bool bRootSeen = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && !bRootSeen) {
-            bRootSeen = true;
-            if (reader.name() != QLatin1String("clsPages"))
-                return QStringLiteral("not a panel file (root element <%1>)").arg(reader.name().toString());
-        }
-    }
-    if (reader.hasError())
-        return QStringLiteral("malformed XML at line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
-    if (!bRootSeen) return QStringLiteral("no root element");
-    return QStringLiteral("the panel could not be read");
-}
-
-// The root element name, or empty when the text has none before an error.
-QString RootElementName(const QString& text) {
-    QXmlStreamReader reader(text);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement) return reader.name().toString();
-    }
-    return {};
 }
 
 void SetError(QString* error, const QString& text) {
@@ -248,7 +215,8 @@ bool clsPanelFile::Write(const QString& path, const clsPages& pages, PanelEncodi
     PrepareWrite(encoding);
     const clsStoredReadScope stored;
     if (!m_cSerializer.SerializeFile(RefTo(pages), path)) {
-        SetError(error, QStringLiteral("cannot write %1").arg(path));
+        SetError(error, m_cSerializer.LastError().isEmpty() ? QStringLiteral("cannot write %1").arg(path)
+                                                            : m_cSerializer.LastError());
         return false;
     }
     return true;
@@ -257,33 +225,34 @@ bool clsPanelFile::Write(const QString& path, const clsPages& pages, PanelEncodi
 // ----------------------------------------------------------------- reading
 
 bool clsPanelFile::ReadFromText(const QString& text, clsPages& target, QString* error) {
-    const QString root = RootElementName(text);
-    if (root != QLatin1String("clsPages")) {
-        SetError(error, DescribeDocumentFault(text));
-        return false;
-    }
-    if (!m_cSerializer.Deserialize(RefTo(target), text)) {
-        SetError(error, DescribeDocumentFault(text));
-        return false;
-    }
-    return true;
+    // One parse: the root element is checked as it comes (RequestTargetNode), and
+    // the parser's own message says why a document could not be read.
+    m_objReadTarget = RefTo(target);
+    m_strRootSeen.clear();
+    const bool ok = m_cSerializer.Deserialize(nullptr, text);
+    m_objReadTarget.reset();
+    if (ok) return true;
+    if (!m_strRootSeen.isEmpty() && m_strRootSeen != QLatin1String("clsPages"))
+        SetError(error, QStringLiteral("not a panel file (root element <%1>)").arg(m_strRootSeen));
+    else if (!m_cSerializer.LastError().isEmpty())
+        SetError(error, m_cSerializer.LastError());
+    else
+        SetError(error, QStringLiteral("the panel could not be read"));
+    return false;
+}
+
+void clsPanelFile::RequestTargetNode(const QString& elementName, const QString&, const QString&, ObjectRef& target) {
+    m_strRootSeen = elementName;
+    if (elementName == QLatin1String("clsPages")) target = m_objReadTarget;
 }
 
 bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
-        return false;
-    }
-    if (f.size() > kMaxPanelFileBytes) {
-        SetError(error, QStringLiteral("%1 is too large for a panel file").arg(path));
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    const bool bReadOk = f.error() == QFileDevice::NoError;
-    f.close();
-    if (!bReadOk) {
-        SetError(error, QStringLiteral("cannot read %1").arg(path));
+    // Only a regular file is read, and never beyond the limit: a device or FIFO
+    // named as a panel would block or never end.
+    QByteArray bytes;
+    QString why;
+    if (!ReadRegularFile(path, clsNodesSerializer::MaxFileBytes(), bytes, &why)) {
+        SetError(error, why.endsWith(QLatin1String(" is too large")) ? why + QStringLiteral(" for a panel file") : why);
         return false;
     }
     if (bytes.isEmpty()) {
@@ -291,10 +260,11 @@ bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
         return false;
     }
     QString text;
-    if (!DecodePanelBytes(path, bytes, text)) {
+    if (!DecodePanelBytes(bytes, text)) {
         SetError(error, QStringLiteral("cannot decode %1").arg(path));
         return false;
     }
+    bytes.clear();
     return ReadFromText(text, target, error);
 }
 

@@ -35,9 +35,13 @@ public:
     // open a fresh panel Clear() it first). The file's encoding is taken from its
     // byte-order mark or declaration (Shift_JIS when none). False for a file that
     // cannot be read or is not well-formed XML; whatever was read before the fault
-    // stays in target. error (when given) receives a one-line reason.
+    // stays in target. error (when given) receives a one-line reason. Only regular
+    // files are read (a device or FIFO is refused without blocking), and no file
+    // beyond clsNodesSerializer::MaxFileBytes().
     bool Read(const QString& path, clsPages& target, QString* error = nullptr);
-    // Writes the panel atomically; an existing file stays untouched on failure.
+    // Writes the panel atomically (synced before it replaces the old file); an
+    // existing file stays untouched on failure, and a target that exists and is not
+    // a regular file (a device, a FIFO) is refused.
     bool Write(const QString& path, const clsPages& pages, PanelEncoding encoding = PanelEncoding::ShiftJis,
                QString* error = nullptr);
     // The document text (declaration line included) as Write would encode it.
@@ -54,6 +58,10 @@ public:
     static bool IsColorPropertyName(const QString& name);
 
     // ---- serializer events ----
+    // Reading: the panel being read for a root element named "clsPages", none for
+    // any other root (the file is then no panel file).
+    void RequestTargetNode(const QString& elementName, const QString& typeName, const QString& nodeName,
+                           ObjectRef& target) override;
     void GetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value) override;
     void CreateObjectByName(const QString& objectName, ObjectRef& newObject) override;
     void LetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value, bool& bCommit) override;
@@ -64,6 +72,9 @@ private:
     void PrepareWrite(PanelEncoding encoding);
 
     clsNodesSerializer m_cSerializer;
+    // While ReadFromText runs: the panel the root element fills, and the root's name.
+    ObjectRef m_objReadTarget;
+    QString m_strRootSeen;
 };
 
 // One-call forms of clsPanelFile::Read / Write.

@@ -1,10 +1,10 @@
 #include "shell/clsProfile.h"
+#include "platform/modSafeFile.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <limits>
 
@@ -74,6 +74,9 @@ bool HasBreak(const QString& s) {
 }
 
 struct IniFile {
+    // A settings file is a few hundred bytes; a huge one is no settings file.
+    static constexpr qint64 kMaxBytes = qint64(16) * 1024 * 1024;
+
     QList<IniLine> lines;
     QByteArray bom;
     QByteArray eol = "\n"; // line ending for new lines: the one of the file's first line
@@ -83,11 +86,9 @@ struct IniFile {
         lines.clear();
         bom.clear();
         if (path.isEmpty()) return false;
-        QFile f(path);
-        if (!f.exists()) return true;
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        QByteArray data = f.readAll();
-        if (f.error() != QFileDevice::NoError) return false;
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+        QByteArray data;
+        if (!ReadRegularFile(path, kMaxBytes, data)) return false;
         if (data.startsWith("\xEF\xBB\xBF")) {
             bom = data.left(3);
             data.remove(0, 3);
@@ -121,15 +122,9 @@ struct IniFile {
     bool Save(const QString& path) const {
         const QFileInfo info(path);
         if (!QDir().mkpath(info.absolutePath())) return false;
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return false;
         QByteArray out = bom;
         for (const IniLine& l : lines) out += l.raw + l.eol;
-        if (f.write(out) != out.size()) {
-            f.cancelWriting();
-            return false;
-        }
-        return f.commit();
+        return WriteFileAtomic(path, out);
     }
 
     // Index of the first key line named key in a section named section, or -1.
@@ -166,6 +161,47 @@ bool ValidKey(const QString& k) {
 }
 } // namespace
 
+struct clsProfile::clsDocument : IniFile {};
+
+bool clsProfile::Load(clsDocument& doc) const {
+    if (m_pPending) {
+        doc = *m_pPending;
+        return true;
+    }
+    return doc.Load(m_strFileName);
+}
+
+bool clsProfile::Save(const clsDocument& doc) {
+    if (m_pPending) {
+        *m_pPending = doc;
+        return true;
+    }
+    return doc.Save(m_strFileName);
+}
+
+bool clsProfile::BeginUpdate() {
+    if (m_lUpdateDepth++ > 0) return true;
+    auto doc = std::make_unique<clsDocument>();
+    if (!doc->Load(m_strFileName)) {
+        m_lUpdateDepth = 0;
+        return false;
+    }
+    m_pPending = std::move(doc);
+    return true;
+}
+
+bool clsProfile::EndUpdate() {
+    if (m_lUpdateDepth == 0) return true;
+    if (--m_lUpdateDepth > 0) return true;
+    const std::unique_ptr<clsDocument> doc = std::move(m_pPending);
+    return doc->Save(m_strFileName);
+}
+
+void clsProfile::CancelUpdate() {
+    m_pPending.reset();
+    m_lUpdateDepth = 0;
+}
+
 clsProfile::clsProfile() {
     QString base = QStringLiteral("Quorvel");
     if (QCoreApplication::instance()) {
@@ -179,8 +215,8 @@ clsProfile::clsProfile() {
 clsProfile::~clsProfile() { Flush(); }
 
 QString clsProfile::GetString(const QString& Section, const QString& Key, const QString& defVal) const {
-    IniFile ini;
-    if (ini.Load(m_strFileName)) {
+    clsDocument ini;
+    if (Load(ini)) {
         const qsizetype i = ini.FindKey(Section, Key);
         if (i >= 0) return CutAtNul(ValueOf(ini.lines[i]));
     }
@@ -188,8 +224,8 @@ QString clsProfile::GetString(const QString& Section, const QString& Key, const 
 }
 
 qint32 clsProfile::GetInt(const QString& Section, const QString& Key, qint32 defVal) const {
-    IniFile ini;
-    if (!ini.Load(m_strFileName)) return defVal;
+    clsDocument ini;
+    if (!Load(ini)) return defVal;
     const qsizetype i = ini.FindKey(Section, Key);
     if (i < 0) return defVal;
     const QString v = ValueOf(ini.lines[i]);
@@ -208,9 +244,9 @@ qint32 clsProfile::GetInt(const QString& Section, const QString& Key, qint32 def
 }
 
 QStringList clsProfile::GetSectNames() const {
-    IniFile ini;
+    clsDocument ini;
     QStringList names;
-    if (!ini.Load(m_strFileName)) return names;
+    if (!Load(ini)) return names;
     for (const IniLine& l : ini.lines) {
         if (l.kind != LineKind::Section || l.name.isEmpty()) continue;
         bool seen = false;
@@ -233,15 +269,15 @@ bool clsProfile::WriteString(const QString& Section, const QString& Key, const Q
     if (Data.isNull()) return DeleteKey(Section, Key);
     if (!ValidSection(Section) || !ValidKey(Key) || HasBreak(Data)) return false;
 
-    IniFile ini;
-    if (!ini.Load(m_strFileName)) return false;
+    clsDocument ini;
+    if (!Load(ini)) return false;
     const QByteArray value = Data.toUtf8();
     const qsizetype k = ini.FindKey(Section, Key);
     if (k >= 0) {
         IniLine& l = ini.lines[k];
         if (l.raw.mid(l.valueStart) == value) return true; // nothing to change
         l.raw = l.raw.left(l.valueStart) + value;
-        return ini.Save(m_strFileName);
+        return Save(ini);
     }
     const QByteArray line = Key.trimmed().toUtf8() + '=' + value;
     const qsizetype s = ini.FindSection(Section);
@@ -254,12 +290,12 @@ bool clsProfile::WriteString(const QString& Section, const QString& Key, const Q
         ini.Insert(ini.lines.size(), '[' + Section.trimmed().toUtf8() + ']');
         ini.Insert(ini.lines.size(), line);
     }
-    return ini.Save(m_strFileName);
+    return Save(ini);
 }
 
 bool clsProfile::DeleteKey(const QString& Section, const QString& Key) {
-    IniFile ini;
-    if (!ini.Load(m_strFileName)) return false;
+    clsDocument ini;
+    if (!Load(ini)) return false;
     bool inSection = false, removed = false;
     for (qsizetype i = 0; i < ini.lines.size();) {
         const IniLine& l = ini.lines[i];
@@ -271,12 +307,12 @@ bool clsProfile::DeleteKey(const QString& Section, const QString& Key) {
             ++i;
         }
     }
-    return !removed || ini.Save(m_strFileName);
+    return !removed || Save(ini);
 }
 
 bool clsProfile::DeleteSection(const QString& Section) {
-    IniFile ini;
-    if (!ini.Load(m_strFileName)) return false;
+    clsDocument ini;
+    if (!Load(ini)) return false;
     bool inSection = false, removed = false;
     for (qsizetype i = 0; i < ini.lines.size();) {
         if (ini.lines[i].kind == LineKind::Section) inSection = SameName(ini.lines[i].name, Section);
@@ -288,11 +324,14 @@ bool clsProfile::DeleteSection(const QString& Section) {
         }
     }
     if (removed && !ini.lines.isEmpty() && ini.lines.last().eol.isEmpty()) ini.lines.last().eol = ini.eol;
-    return !removed || ini.Save(m_strFileName);
+    return !removed || Save(ini);
 }
 
 void clsProfile::Flush() {
-    // Each change is committed to disk before its call returns; nothing is pending.
+    // Outside a group each change is on disk before its call returns.
+    if (m_lUpdateDepth == 0) return;
+    m_lUpdateDepth = 1;
+    EndUpdate();
 }
 
 } // namespace qv

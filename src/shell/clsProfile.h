@@ -5,8 +5,11 @@
 // first non-blank character is ";" or "#" are comments.
 //
 // Every read looks at the file as it is on disk, and every change rewrites the
-// whole file atomically (temporary file, then rename), so a crash never leaves a
-// half-written file and nothing waits in memory. Lines a change does not touch are
+// whole file atomically (temporary file, synced, then rename), so a crash or a full
+// disk never leaves a half-written or empty file and nothing waits in memory.
+// A pass that makes several changes groups them between BeginUpdate and EndUpdate:
+// they are made on one copy in memory and the file is replaced once, so no reader
+// and no crash ever sees some of them without the others. Lines a change does not touch are
 // written back byte for byte (comments, blank lines, spacing, line endings, text
 // that is not UTF-8); a changed key keeps its spelling and the spacing before its
 // value. New keys go after the last key of their section, new sections at the end.
@@ -18,6 +21,7 @@
 // but the file name.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qv {
 
@@ -53,11 +57,27 @@ public:
     bool WriteString(const QString& Section, const QString& Key, const QString& Data);
     bool DeleteKey(const QString& Section, const QString& Key);
     bool DeleteSection(const QString& Section);
-    // Changes are on disk when each call returns; kept for callers that flush.
+    // Groups the following changes (see above): reads of this object see them,
+    // the file sees none of them until EndUpdate replaces it with all of them.
+    // BeginUpdate is False when the file exists but cannot be read; EndUpdate is
+    // False when the file cannot be written, and the old file then stays as it
+    // was. Nested calls count; the outermost EndUpdate writes.
+    bool BeginUpdate();
+    bool EndUpdate();
+    // Drops the grouped changes unwritten and closes the group.
+    void CancelUpdate();
+    // Writes grouped changes now (an object ending inside a group writes them too);
+    // outside a group every change is on disk when its call returns.
     void Flush();
 
 private:
+    struct clsDocument;
+    bool Load(clsDocument& doc) const;
+    bool Save(const clsDocument& doc);
+
     QString m_strFileName;
+    std::unique_ptr<clsDocument> m_pPending; // the grouped copy, while a group is open
+    qint32 m_lUpdateDepth = 0;
 };
 
 } // namespace qv

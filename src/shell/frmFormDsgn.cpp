@@ -491,13 +491,22 @@ bool frmFormDsgn::SaveWindowSettings() {
     try {
         clsProfile profile;
         profile.SetFileName(SettingsFilePath());
+        // One replacement of the file with all of it: a full disk or a kill in
+        // between must leave the old settings, never an emptied or half file.
+        if (!profile.BeginUpdate()) return false;
+        bool ok = true;
         for (const QString& name : profile.GetSectNames())
-            if (!profile.DeleteSection(name)) return false;
+            ok = ok && profile.DeleteSection(name);
         const QString section = QStringLiteral("FormSize");
-        return profile.WriteString(section, QStringLiteral("RunWidth"), QString::number(m_lRunWindowWidth)) &&
-               profile.WriteString(section, QStringLiteral("RunHeight"), QString::number(m_lRunWindowHeight)) &&
-               profile.WriteString(section, QStringLiteral("Width"), QString::number(m_lEditWindowWidth)) &&
-               profile.WriteString(section, QStringLiteral("Height"), QString::number(m_lEditWindowHeight));
+        ok = ok && profile.WriteString(section, QStringLiteral("RunWidth"), QString::number(m_lRunWindowWidth)) &&
+             profile.WriteString(section, QStringLiteral("RunHeight"), QString::number(m_lRunWindowHeight)) &&
+             profile.WriteString(section, QStringLiteral("Width"), QString::number(m_lEditWindowWidth)) &&
+             profile.WriteString(section, QStringLiteral("Height"), QString::number(m_lEditWindowHeight));
+        if (!ok) {
+            profile.CancelUpdate();
+            return false;
+        }
+        return profile.EndUpdate();
     } catch (const std::exception&) {
         return false;
     }

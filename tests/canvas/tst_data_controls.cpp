@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPieSeries>
 #include <QStackedBarSeries>
 #include <QtTest>
@@ -379,6 +380,41 @@ private slots:
         QCOMPARE(kinds.join(','), series);
         if (type == 7) // a step keeps each value across its category
             QCOMPARE(static_cast<QLineSeries*>(chart->chart()->series()[0])->count(), 4);
+    }
+
+    // Every rebuild replaces the series; whatever a replaced series drew with
+    // (the bounding lines of an area) goes with it, so a chart fed every tick for
+    // months keeps its size.
+    void chartRebuildFreesReplacedSeries_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("stacking");
+        QTest::newRow("area") << 4 << false;
+        QTest::newRow("area stacked") << 4 << true;
+        QTest::newRow("line") << 3 << false;
+        QTest::newRow("combination with an area") << 9 << false;
+    }
+    void chartRebuildFreesReplacedSeries() {
+        QFETCH(int, type);
+        QFETCH(bool, stacking);
+        auto* chart = static_cast<ctlChart*>(CreateLiveControl(16, m_canvas.get()));
+        chart->SetProp("ChartData", Rows2D({{1, 2, 3}, {4, 5, 6}}));
+        chart->SetProp("chartType", type);
+        chart->SetProp("Stacking", stacking);
+        if (type == 9) chart->SetProp("seriesType", 5);
+        if (type == 9) chart->SetProp("SeriesColumn", 3);
+        chart->Rebuild();
+        QList<QPointer<QObject>> built;
+        for (QAbstractSeries* s : chart->chart()->series()) {
+            built << QPointer<QObject>(s);
+            if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+                built << QPointer<QObject>(area->upperSeries());
+                if (area->lowerSeries()) built << QPointer<QObject>(area->lowerSeries());
+            }
+        }
+        QVERIFY(!built.isEmpty());
+        chart->SetProp("ChartData", Rows2D({{7, 8, 9}, {1, 2, 3}}));
+        chart->Rebuild();
+        for (const QPointer<QObject>& p : built) QVERIFY2(p.isNull(), p ? p->metaObject()->className() : "");
     }
 
     // The series type set for SeriesColumn changes that series in a combination

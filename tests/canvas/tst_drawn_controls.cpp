@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 using namespace qv;
@@ -102,6 +103,46 @@ private slots:
         QCOMPARE(ErrorNumberOf([&] { live->SetProp("Width", -15); }), 380);
         QCOMPARE(ErrorNumberOf([&] { live->SetProp("NoSuchName", 1); }), 438);
         QCOMPARE(ErrorNumberOf([&] { live->GetProp("NoSuchName"); }), 438);
+    }
+
+    // Positions and sizes at the ends of the Long range are held at what the
+    // toolkit can show; the far edge (position + size) never leaves the range.
+    void geometryAtTheEndsOfTheRange_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<qint32>("firstValue");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<qint32>("secondValue");
+        const qint32 maxL = std::numeric_limits<qint32>::max();
+        const qint32 minL = std::numeric_limits<qint32>::min();
+        QTest::newRow("far right, then wide") << "Left" << maxL << "Width" << maxL;
+        QTest::newRow("wide, then far right") << "Width" << maxL << "Left" << maxL - 10;
+        QTest::newRow("far left, then wide") << "Left" << minL << "Width" << maxL;
+        QTest::newRow("far down, then tall") << "Top" << maxL << "Height" << maxL;
+        QTest::newRow("far up, then tall") << "Top" << minL << "Height" << maxL - 1;
+    }
+    void geometryAtTheEndsOfTheRange() {
+        QFETCH(QString, first);
+        QFETCH(qint32, firstValue);
+        QFETCH(QString, second);
+        QFETCH(qint32, secondValue);
+        Host host;
+        auto* w = host.Make<uctlLabel>(600, 300);
+        w->SetProp(first, firstValue);
+        w->SetProp(second, secondValue);
+        const qint64 left = w->GetProp("Left").toLongLong(), top = w->GetProp("Top").toLongLong();
+        const qint64 width = w->GetProp("Width").toLongLong(), height = w->GetProp("Height").toLongLong();
+        QVERIFY(width >= 0 && height >= 0);
+        QVERIFY(left + width <= std::numeric_limits<qint32>::max());
+        QVERIFY(top + height <= std::numeric_limits<qint32>::max());
+        QVERIFY(left > std::numeric_limits<qint32>::min() && top > std::numeric_limits<qint32>::min());
+        // Moved as far as the toolkit goes, in the direction asked for.
+        const qint64 asked = qint64(first == QLatin1String("Left") || first == QLatin1String("Top") ? firstValue
+                                                                                                    : secondValue);
+        const qint64 held = (first == QLatin1String("Top") || second == QLatin1String("Top")) ? top : left;
+        QVERIFY(asked > 0 ? held > 1000000 : held < -1000000);
+        QVERIFY(w->TwipsRect().isValid());
+        const QRect g = w->geometry();
+        QVERIFY(g.width() >= 0 && g.height() >= 0);
     }
 
     // Every name a control accepts, read back as it reports it.

@@ -206,5 +206,13 @@ check "unknown option" 2 "$(rc "$tool" bindings "$demo" --yaml)"
 head -c 3000 /dev/urandom > "$work/noise.xml"
 check "random bytes" 2 "$(rc "$tool" check "$work/noise.xml")"
 
+# Hostile paths: devices and FIFOs are no panel files, and no save replaces one.
+check "endless device refused" 2 "$(timeout 20 "$tool" check /dev/zero >/dev/null 2>&1; echo $?)"
+check "endless device named" 1 "$(timeout 20 "$tool" check /dev/urandom 2>&1 | grep -c 'not a regular file')"
+mkfifo "$work/in.fifo" "$work/out.fifo"
+check "fifo as input refused" 2 "$(timeout 20 "$tool" bindings "$work/in.fifo" >/dev/null 2>&1; echo $?)"
+check "fifo as output refused" 2 "$(timeout 20 "$tool" convert "$demo" "$work/out.fifo" >/dev/null 2>&1; echo $?)"
+check "fifo left a fifo" "fifo" "$([ -p "$work/out.fifo" ] && echo fifo || echo replaced)"
+
 echo "passed: $passed, failed: $failed"
 [ "$failed" -eq 0 ]

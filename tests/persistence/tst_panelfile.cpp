@@ -10,11 +10,14 @@
 #include "persistence/clsPanelFile.h"
 #include "persistence/modPicLib.h"
 #include "platform/modReflection.h"
+#include "platform/modSafeFile.h"
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtWidgets>
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -559,6 +562,113 @@ private slots:
         QCOMPARE(Prop(ModelAt(target, 1, 2, 1).get(), "Picture").toString(), QStringLiteral("../secret.bmp"));
         g_strPicLibFolderPath.clear();
         ClearPictureLibrary();
+    }
+
+    // An element with more attributes than any panel needs is refused before the
+    // XML parser sees it (its attribute check takes quadratic time); markup-like
+    // text outside tags and "=" inside quoted values do not count.
+    void crowdedElementsAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ok");
+        auto attrs = [](int n) {
+            QByteArray a;
+            for (int i = 0; i < n; ++i) a += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+            return a;
+        };
+        QTest::newRow("root with 50,000 attributes")
+            << QByteArray("<?xml version=\"1.0\"?><clsPages Object=\"True\"" + attrs(50000) + "/>") << false;
+        QTest::newRow("property element with 65 attributes")
+            << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\"" +
+                                                       attrs(64) + ">x</Caption></clsCtrlLabel>"))
+            << false;
+        QTest::newRow("64 attributes")
+            << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"" + attrs(62) +
+                                                       "><Caption VT=\"8\">fine</Caption></clsCtrlLabel>"))
+            << true;
+        QTest::newRow("equals signs in text, quotes, comments and CDATA")
+            << PanelXml("<!-- " + QByteArray(500, '=') + " -->" +
+                        PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\" Property=\"" +
+                                                       QByteArray(500, '=') + "\"><Caption VT=\"8\">fine" +
+                                                       QByteArray(500, '=') + "<![CDATA[" + QByteArray(500, '=') +
+                                                       "]]></Caption></clsCtrlLabel>"))
+            << true;
+    }
+    void crowdedElementsAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ok);
+        WriteAll(Path("crowded.xml"), bytes);
+        clsPages target;
+        QString error;
+        QCOMPARE(ReadPanelFile(Path("crowded.xml"), target, &error), ok);
+        if (!ok) QVERIFY2(error.contains(QStringLiteral("more than 64 attributes")), qPrintable(error));
+        else QVERIFY(ModelAt(target, 1, 0, 1));
+    }
+
+    // Only regular files are panel files: a FIFO, a device or a folder is refused
+    // at once, without blocking on it or reading without end.
+    void nonRegularFilesAreRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fifo") << QStringLiteral("<fifo>");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("random device") << QStringLiteral("/dev/urandom");
+        QTest::newRow("folder") << QStringLiteral("<dir>");
+    }
+    void nonRegularFilesAreRefused() {
+        QFETCH(QString, path);
+        if (path == QLatin1String("<fifo>")) {
+            path = Path("panel.fifo");
+            QFile::remove(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (path == QLatin1String("<dir>")) {
+            path = Path("folder.xml");
+            QVERIFY(QDir().mkpath(path));
+        }
+        clsPages target;
+        QString error;
+        QVERIFY(!ReadPanelFile(path, target, &error));
+        QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+        QCOMPARE(target.Count(), 0);
+    }
+
+    // Saving onto something that exists and is no regular file leaves it alone.
+    void specialTargetsAreNotReplaced() {
+        CtrlRef m;
+        PagesRef pages = OnePagePanel(0, m);
+        const QString fifo = Path("out.fifo");
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString error;
+        QVERIFY(!WritePanelFile(fifo, *pages, PanelEncoding::Utf8, &error));
+        QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
+    // A disk that reports the loss of a write only when the file is synced: the
+    // save fails and the old file stays as it was.
+    void failedSyncKeepsTheOldFile_data() {
+        QTest::addColumn<int>("err");
+        QTest::newRow("EIO") << EIO;
+        QTest::newRow("ENOSPC") << ENOSPC;
+    }
+    void failedSyncKeepsTheOldFile() {
+        QFETCH(int, err);
+        CtrlRef m;
+        PagesRef pages = OnePagePanel(0, m);
+        WriteAll(Path("synced.xml"), "old");
+        FileFaultHooks hooks;
+        hooks.fnSyncFile = [err](int) {
+            errno = err;
+            return -1;
+        };
+        SetFileFaultHooks(hooks);
+        QString error;
+        const bool written = WritePanelFile(Path("synced.xml"), *pages, PanelEncoding::ShiftJis, &error);
+        SetFileFaultHooks({});
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(strerror(err))), qPrintable(error));
+        QCOMPARE(ReadAll(Path("synced.xml")), QByteArray("old"));
+        QVERIFY(WritePanelFile(Path("synced.xml"), *pages));
+        QVERIFY(ReadAll(Path("synced.xml")).startsWith("<?xml"));
     }
 
     void writeFailureLeavesTheOldFile() {

@@ -2,10 +2,12 @@
 // around "=", case differences, CR LF endings, repeated sections; and what a write
 // keeps of the file it changes.
 #include "shell/clsProfile.h"
+#include "platform/modSafeFile.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 using namespace qv;
 
@@ -63,6 +65,9 @@ private slots:
     void structureChangingTextIsRefused_data();
     void structureChangingTextIsRefused();
     void unreadableFileIsNeverOverwritten();
+    void groupedChangesReplaceTheFileOnce_data();
+    void groupedChangesReplaceTheFileOnce();
+    void groupEndsWithItsObjectOrIsDropped();
     void settingsPathFollowsXdgConfigHome();
 };
 
@@ -273,6 +278,79 @@ void tst_profile::settingsPathFollowsXdgConfigHome() {
     p.SetFileName(path);
     QVERIFY(p.WriteString("FormSize", "Left", "1"));
     QVERIFY(QFile::exists(dir.path() + "/Quorvel/Quorvel.ini"));
+}
+
+
+// Several changes of one pass reach the file in one replacement: before it the
+// disk holds the old file, after it all changes; a failing disk leaves the old
+// file whole (never an emptied one, whatever was deleted first).
+void tst_profile::groupedChangesReplaceTheFileOnce_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("healthy disk") << QString();
+    QTest::newRow("disk full on write") << "write";
+    QTest::newRow("lost write reported at sync") << "sync";
+}
+
+void tst_profile::groupedChangesReplaceTheFileOnce() {
+    QFETCH(QString, fault);
+    Fixture fx(kHandWritten);
+    QVERIFY(fx.profile.BeginUpdate());
+    for (const QString& name : fx.profile.GetSectNames()) QVERIFY(fx.profile.DeleteSection(name));
+    QVERIFY(fx.profile.WriteString("FormSize", "Width", "15000"));
+    QVERIFY(fx.profile.WriteString("FormSize", "Height", "9000"));
+    // This object reads its own changes; the file and every other reader do not.
+    QCOMPARE(fx.profile.GetSectNames(), QStringList{"FormSize"});
+    QCOMPARE(fx.profile.GetInt("FormSize", "Height", 0), 9000);
+    QCOMPARE(fx.Content(), kHandWritten);
+    clsProfile other;
+    other.SetFileName(fx.path);
+    QCOMPARE(other.GetInt("FormSize", "Height", 0), 4500);
+
+    FileFaultHooks hooks;
+    if (fault == QLatin1String("write"))
+        hooks.fnWrite = [](int, const char*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+    if (fault == QLatin1String("sync"))
+        hooks.fnSyncFile = [](int) {
+            errno = EIO;
+            return -1;
+        };
+    SetFileFaultHooks(hooks);
+    const bool written = fx.profile.EndUpdate();
+    SetFileFaultHooks({});
+    QCOMPARE(written, fault.isEmpty());
+    const QByteArray expected = fault.isEmpty()
+        ? QByteArray("; settings kept by hand\r\nstray=before any section\r\n\r\n[FormSize]\r\nWidth=15000\r\nHeight=9000\r\n")
+        : kHandWritten;
+    QCOMPARE(fx.Content(), expected);
+    QCOMPARE(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Quorvel.ini"});
+    // After the group every change goes to the disk again at once.
+    if (fault.isEmpty()) {
+        QVERIFY(fx.profile.WriteString("FormSize", "Top", "1"));
+        QCOMPARE(other.GetInt("FormSize", "Top", 0), 1);
+    }
+}
+
+void tst_profile::groupEndsWithItsObjectOrIsDropped() {
+    Fixture fx("[A]\nx=1\n");
+    {
+        clsProfile p;
+        p.SetFileName(fx.path);
+        QVERIFY(p.BeginUpdate());
+        QVERIFY(p.BeginUpdate()); // nested: the outer end writes
+        QVERIFY(p.WriteString("A", "x", "2"));
+        QVERIFY(p.EndUpdate());
+        QCOMPARE(fx.Content(), QByteArray("[A]\nx=1\n"));
+        QVERIFY(p.WriteString("A", "y", "3"));
+    }
+    QCOMPARE(fx.Content(), QByteArray("[A]\nx=2\ny=3\n"));
+    QVERIFY(fx.profile.BeginUpdate());
+    QVERIFY(fx.profile.DeleteSection("A"));
+    fx.profile.CancelUpdate();
+    QCOMPARE(fx.Content(), QByteArray("[A]\nx=2\ny=3\n"));
+    QCOMPARE(fx.profile.GetString("A", "x", ""), QString("2"));
 }
 
 QTEST_GUILESS_MAIN(tst_profile)
