@@ -8,6 +8,9 @@
 // ForeColor, Enabled), plus as many labels again without any binding ("+unbound"),
 // which must not change the cost per bound property. Sizes 2,500 and 10,000 bound
 // properties show that the all-changed tick grows linearly.
+// Times are the thread's CPU time, so that other work on a shared machine hardly
+// moves them; the last lines set the SQLite store's all-changed tick against the
+// memory store's.
 // Run: build/bench/bench_runtick [idle rounds] [memory|sqlite]
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -23,7 +26,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <limits>
 #include <sqlite3.h>
 
@@ -79,6 +84,24 @@ struct Panel {
     }
 };
 
+// The calling thread's CPU clock, started and read like a QElapsedTimer.
+class clsCpuTimer {
+public:
+    void start() { m_llStart = Now(); }
+    qint64 nsecsElapsed() const { return Now() - m_llStart; }
+
+private:
+    static qint64 Now() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    qint64 m_llStart = 0;
+};
+
+// All-changed ns per bound property, by store and page.
+std::map<std::pair<int, bool>, double> g_changed[2];
+
 double NsPer(qint64 ns, int rounds, int count) { return double(ns) / rounds / std::max(1, count); }
 
 void Run(const char* store, IVarStore& reader, VarVariableRef vars, int idleRounds,
@@ -106,7 +129,7 @@ void Run(const char* store, IVarStore& reader, VarVariableRef vars, int idleRoun
             };
             // Batches of ticks and of floor loops in turn; the quickest batch of each
             // counts, so that other work on the machine does not.
-            QElapsedTimer t;
+            clsCpuTimer t;
             qint64 idleBest = std::numeric_limits<qint64>::max();
             qint64 floorBest = std::numeric_limits<qint64>::max();
             const int batch = std::max(1, idleRounds / 20);
@@ -130,6 +153,7 @@ void Run(const char* store, IVarStore& reader, VarVariableRef vars, int idleRoun
                 changedBest = std::min(changedBest, t.nsecsElapsed());
             }
             const double changed = NsPer(changedBest, 1, bound);
+            g_changed[QByteArray(store) == "sqlite"][{bound, withUnbound}] = changed;
             std::printf("%-7s %-22s %8d %9d %12.1f %12.1f %8.2f %14.1f\n", store,
                         withUnbound ? "labels +unbound labels" : "bound labels", bound, panel.unboundProps, idle,
                         floor, idle / floor, changed);
@@ -172,6 +196,13 @@ int main(int argc, char** argv) {
             sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
         });
         sqlite3_close(raw);
+    }
+    if (!g_changed[0].empty() && !g_changed[1].empty()) {
+        std::printf("\nall changed, SQLite / memory per bound property:\n");
+        for (const auto& [key, mem] : g_changed[0])
+            if (g_changed[1].count(key))
+                std::printf("  %5d bound%-10s %8.2f\n", key.first, key.second ? " +unbound" : "",
+                            g_changed[1][key] / mem);
     }
     return 0;
 }

@@ -1,0 +1,372 @@
+// Large pages through the main window as the program runs them (offscreen display,
+// real canvases, live controls and painting):
+//   open  read + attach + first paint of one page of 1,000 and of 5,000 labels, and
+//         of 100 and of 500 empty pages; CPU time of the process and its ratio to
+//         the smaller size (linear: 5x the controls costs about 5x).
+//   run   one page of 1,000 and of 5,000 labels whose captions are bound to an
+//         element each, every element written before every tick, on the memory
+//         and on the SQLite store: CPU per tick (the writer's own time taken out),
+//         per value shown, the share of a core at 10 ticks a second, and how many
+//         labels (and pixels) were painted per tick.
+//   soak  the 5,000-label page on SQLite at the real run timer for 60 s, run in a
+//         process of its own: share of a core, peak resident memory, resident
+//         memory after 10 s and at the end.
+// CPU is the process's CPU clock, so other work on a shared machine changes the
+// wall time but hardly the figures.
+//
+// Usage: bench_pagescale [all|open|run|soak] [seconds per run (8)] [soak seconds (60)]
+#include "canvas/uctlLabel.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "persistence/clsPanelFile.h"
+#include "platform/clsMessageService.h"
+#include "platform/modReflection.h"
+#include "platform/modUnits.h"
+#include "runtime/modVarStore.h"
+#include "runtime/clsVarStoreUrl.h"
+#include "shell/IRunCycle.h"
+#include "shell/IWindowRunHost.h"
+#include "shell/clsShellRunCycle.h"
+#include "shell/frmFormDsgn.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace qv;
+
+namespace {
+
+// Label cells of 40 x 16 pixels, 100 to a row: 5,000 labels fill 4,000 x 800 pixels,
+// all of them in view of a window that large.
+constexpr int kCellW = 40, kCellH = 16, kColumns = 100;
+constexpr int kWindowW = 4300, kWindowH = 1100;
+
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Resident memory of this process in MB: now (VmRSS) or its peak (VmHWM).
+double ResidentMb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void WriteSettings(const QString& configHome) {
+    QDir().mkpath(configHome + QStringLiteral("/Quorvel"));
+    QFile f(configHome + QStringLiteral("/Quorvel/Quorvel.ini"));
+    f.open(QIODevice::WriteOnly);
+    const qint32 w = PixelsToTwipsX(kWindowW), h = PixelsToTwipsY(kWindowH);
+    f.write(QStringLiteral("[FormSize]\nRunWidth=%1\nRunHeight=%2\nWidth=%1\nHeight=%2\n").arg(w).arg(h).toUtf8());
+}
+
+// One page of `labels` labels, each caption bound to its own element 1..labels.
+bool WriteLabelPanel(const QString& path, int labels) {
+    clsPages pages;
+    pages.m_lCanvasSizeType = 1;
+    pages.m_lCanvasWidth = kColumns * kCellW;
+    pages.m_lCanvasHeight = (labels + kColumns - 1) / kColumns * kCellH;
+    auto page = std::make_shared<clsPage>();
+    page->SetName(QStringLiteral("Numbers"));
+    page->m_strPageKey = QStringLiteral("Page1");
+    pages.Add(page, page->m_strPageKey);
+    for (int i = 0; i < labels; ++i) {
+        CtrlRef m = CreateModelOfKind(0);
+        page->AddControl(m, 0, nullptr);
+        LetPropertyByName(m.get(), QStringLiteral("Caption"), QStringLiteral(";#+%1").arg(i + 1));
+        m->SetLeft(PixelsToTwipsX((i % kColumns) * kCellW));
+        m->SetTop(PixelsToTwipsY((i / kColumns) * kCellH));
+        m->SetWidth(PixelsToTwipsX(kCellW - 2));
+        m->SetHeight(PixelsToTwipsY(kCellH - 1));
+        m->m_lZOrder = i + 1;
+    }
+    return WritePanelFile(path, pages);
+}
+
+bool WriteEmptyPages(const QString& path, int count) {
+    clsPages pages;
+    for (int i = 0; i < count; ++i) {
+        auto page = std::make_shared<clsPage>();
+        page->SetName(QStringLiteral("Page %1").arg(i + 1));
+        page->m_strPageKey = QStringLiteral("Page%1").arg(i + 1);
+        pages.Add(page, page->m_strPageKey);
+    }
+    return WritePanelFile(path, pages);
+}
+
+// Counts the paints of labels (and of everything else) with the area they covered.
+class clsPaintCounter : public QObject {
+public:
+    qint64 llLabels = 0, llLabelPixels = 0, llOther = 0, llOtherPixels = 0;
+    void Reset() { llLabels = llLabelPixels = llOther = llOtherPixels = 0; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        qint64 px = 0;
+        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) px += qint64(r.width()) * r.height();
+        if (qobject_cast<uctlLabel*>(o)) {
+            ++llLabels;
+            llLabelPixels += px;
+        } else {
+            ++llOther;
+            llOtherPixels += px;
+        }
+        return false;
+    }
+};
+
+// The program's run cycle, with the variables written just before each periodic
+// tick (their CPU time noted, to be taken out of the panel's).
+class clsBenchCycle : public IRunCycle {
+public:
+    std::function<void()> fnWrite;
+    double dWriterMs = 0;
+    int lTicks = 0;
+    void Tick(IWindowRunHost& host) override {
+        if (!host.RunStart()) {
+            ++lTicks;
+            if (fnWrite) {
+                const double t0 = CpuMs();
+                fnWrite();
+                dWriterMs += CpuMs() - t0;
+            }
+        }
+        m_cInner.Tick(host);
+    }
+    void StopVarsPage(IWindowRunHost& host) override { m_cInner.StopVarsPage(host); }
+    void AttachCanvas(IWindowRunHost& host, uctlPage* canvas) override { m_cInner.AttachCanvas(host, canvas); }
+
+private:
+    clsShellRunCycle m_cInner;
+};
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct OpenResult {
+    double dCpuMs = 0, dWallMs = 0;
+};
+
+OpenResult MeasureOpen(const QString& path, clsPaintCounter& paints) {
+    auto w = std::make_unique<frmFormDsgn>();
+    w->Load();
+    w->Show();
+    Settle();
+    paints.Reset();
+    QElapsedTimer wall;
+    wall.start();
+    const double c0 = CpuMs();
+    if (!w->OpenFile(path)) std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+    Settle();
+    OpenResult r{CpuMs() - c0, wall.nsecsElapsed() / 1e6};
+    return r;
+}
+
+void BenchOpen(const QString& dir, clsPaintCounter& paints) {
+    std::printf("\nopen (read + attach + first paint), CPU ms of the process\n");
+    std::printf("%-22s %10s %10s %10s %14s\n", "panel", "cpu ms", "wall ms", "ratio", "labels painted");
+    struct Pair {
+        const char* what;
+        int small, large;
+        bool labels;
+    };
+    for (const Pair& p : {Pair{"labels on one page", 1000, 5000, true}, Pair{"empty pages", 100, 500, false}}) {
+        double smallCpu = 0;
+        for (int n : {p.small, p.large}) {
+            const QString path = dir + QStringLiteral("/open_%1_%2.xml").arg(p.labels ? "labels" : "pages").arg(n);
+            if (!(p.labels ? WriteLabelPanel(path, n) : WriteEmptyPages(path, n))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                continue;
+            }
+            // The quicker of two opens of the smaller panel, one of the larger.
+            OpenResult r = MeasureOpen(path, paints);
+            if (n == p.small) {
+                const OpenResult again = MeasureOpen(path, paints);
+                if (again.dCpuMs < r.dCpuMs) r = again;
+                smallCpu = r.dCpuMs;
+            }
+            std::printf("%5d %-16s %10.0f %10.0f %10.2f %14lld\n", n, p.what, r.dCpuMs, r.dWallMs,
+                        r.dCpuMs / smallCpu, static_cast<long long>(paints.llLabels));
+        }
+    }
+}
+
+struct RunResult {
+    double dCpuPerTickMs = 0, dCpuMs = 0, dWallMs = 0;
+    int lTicks = 0;
+    double dLabelsPerTick = 0, dPixelsPerLabel = 0, dOtherPerTick = 0;
+    double dRss10 = 0, dRssEnd = 0, dRssMax = 0, dHwm = 0;
+};
+
+// Opens the panel, starts run mode and lets the run timer tick for `ms`.
+RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, int ms, clsPaintCounter& paints,
+                     bool bSample) {
+    SetCurrentVarStoreUrl(storeUrl);
+    const VarStoreRef store = OpenVarStore(storeUrl, 10000);
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    const clsVarStoreUrl url = clsVarStoreUrl::Parse(storeUrl);
+    if (url.eKind == clsVarStoreUrl::Kind::Sqlite) {
+        // Another program's writes: a connection of its own, all elements in one go.
+        sqlite3_open(QFile::encodeName(url.strPath).constData(), &raw);
+        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_prepare_v2(raw, "UPDATE vars SET type = 'int', value = ?1 WHERE idx BETWEEN 1 AND ?2", -1, &upd,
+                           nullptr);
+    }
+    qint32 value = 0;
+    auto writeAll = [&] {
+        ++value;
+        if (upd) {
+            sqlite3_bind_int(upd, 1, value);
+            sqlite3_bind_int(upd, 2, labels);
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+        } else {
+            for (qint32 i = 1; i <= labels; ++i) store->SetValue(i, value + i);
+        }
+    };
+    RunResult r;
+    {
+        auto w = std::make_unique<frmFormDsgn>();
+        auto cycle = std::make_unique<clsBenchCycle>();
+        clsBenchCycle* bc = cycle.get();
+        w->SetRunCycle(std::move(cycle));
+        w->Load();
+        w->Show();
+        if (!w->OpenFile(panel)) std::fprintf(stderr, "cannot open %s\n", qPrintable(panel));
+        Settle();
+        w->PanelStart();
+        Settle();
+        bc->fnWrite = writeAll;
+        // A few ticks to settle, then the measured stretch.
+        Wait(500);
+        paints.Reset();
+        bc->dWriterMs = 0;
+        bc->lTicks = 0;
+        QElapsedTimer wall;
+        wall.start();
+        const double c0 = CpuMs();
+        QTimer sampler;
+        if (bSample) {
+            QObject::connect(&sampler, &QTimer::timeout, [&] {
+                const double rss = ResidentMb("VmRSS:");
+                r.dRssMax = std::max(r.dRssMax, rss);
+                if (r.dRss10 == 0 && wall.elapsed() >= 10000) r.dRss10 = rss;
+            });
+            sampler.start(1000);
+        }
+        Wait(ms);
+        sampler.stop();
+        r.dCpuMs = CpuMs() - c0 - bc->dWriterMs;
+        r.dWallMs = wall.nsecsElapsed() / 1e6;
+        r.lTicks = std::max(1, bc->lTicks);
+        r.dCpuPerTickMs = r.dCpuMs / r.lTicks;
+        r.dLabelsPerTick = double(paints.llLabels) / r.lTicks;
+        r.dPixelsPerLabel = paints.llLabels ? double(paints.llLabelPixels) / paints.llLabels : 0;
+        r.dOtherPerTick = double(paints.llOther) / r.lTicks;
+        r.dRssEnd = ResidentMb("VmRSS:");
+        r.dHwm = ResidentMb("VmHWM:");
+        bc->fnWrite = nullptr;
+        w->PanelStop();
+    }
+    if (upd) sqlite3_finalize(upd);
+    if (raw) sqlite3_close(raw);
+    return r;
+}
+
+void BenchRun(const QString& dir, int seconds, clsPaintCounter& paints) {
+    std::printf("\nrun: every bound element written before every tick; CPU of the process without the writer\n");
+    std::printf("%-7s %6s %6s %12s %10s %12s %12s %12s %12s\n", "store", "labels", "ticks", "cpu ms/tick",
+                "us/value", "core@10Hz", "painted/tick", "px/label", "other/tick");
+    for (int labels : {1000, 5000}) {
+        const QString panel = dir + QStringLiteral("/run_%1.xml").arg(labels);
+        WriteLabelPanel(panel, labels);
+        for (const char* kind : {"memory", "sqlite"}) {
+            const QString url = QByteArray(kind) == "memory"
+                                    ? QStringLiteral("memory:bench%1").arg(labels)
+                                    : QStringLiteral("sqlite:") + dir + QStringLiteral("/vars_%1.db").arg(labels);
+            const RunResult r = MeasureRun(panel, url, labels, seconds * 1000, paints, false);
+            std::printf("%-7s %6d %6d %12.2f %10.2f %12.2f %12.0f %12.0f %12.1f\n", kind, labels, r.lTicks,
+                        r.dCpuPerTickMs, r.dCpuPerTickMs * 1000.0 / labels, r.dCpuPerTickMs / 100.0,
+                        r.dLabelsPerTick, r.dPixelsPerLabel, r.dOtherPerTick);
+        }
+    }
+}
+
+void BenchSoak(const QString& dir, int seconds, clsPaintCounter& paints) {
+    const int labels = 5000;
+    const QString panel = dir + QStringLiteral("/soak.xml");
+    WriteLabelPanel(panel, labels);
+    const RunResult r = MeasureRun(panel, QStringLiteral("sqlite:") + dir + QStringLiteral("/soak.db"), labels,
+                                   seconds * 1000, paints, true);
+    std::printf("\nsoak: %d labels on SQLite, %d s at the run timer\n", labels, seconds);
+    std::printf("ticks %d in %.1f s; cpu %.2f ms/tick; %.2f of a core at 10 Hz; %.2f of a core over the run\n",
+                r.lTicks, r.dWallMs / 1000, r.dCpuPerTickMs, r.dCpuPerTickMs / 100.0, r.dCpuMs / r.dWallMs);
+    std::printf("resident MB: after 10 s %.0f, at the end %.0f, highest sample %.0f, process peak %.0f\n", r.dRss10,
+                r.dRssEnd, r.dRssMax, r.dHwm);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.debug.debug=false"));
+    clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest& r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.strPrompt));
+        return int(MsgBox::OK);
+    });
+    WriteSettings(dir.path() + QStringLiteral("/config"));
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 8;
+    const int soakSeconds = argc > 3 ? std::max(1, atoi(argv[3])) : 60;
+
+    clsPaintCounter paints;
+    app.installEventFilter(&paints);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (mode == QLatin1String("all") || mode == QLatin1String("open")) BenchOpen(dir.path(), paints);
+    if (mode == QLatin1String("all") || mode == QLatin1String("run")) BenchRun(dir.path(), seconds, paints);
+    if (mode == QLatin1String("soak")) BenchSoak(dir.path(), soakSeconds, paints);
+    if (mode == QLatin1String("all")) {
+        // In a process of its own, so that its peak memory is the run's alone.
+        QProcess soak;
+        soak.setProcessChannelMode(QProcess::ForwardedChannels);
+        soak.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("soak"), QString::number(seconds), QString::number(soakSeconds)});
+        soak.waitForFinished(-1);
+    }
+    return 0;
+}
