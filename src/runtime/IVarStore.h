@@ -13,6 +13,7 @@
 // Stores are shared as std::shared_ptr (OpenVarStore); they are used from one
 // thread at a time.
 #include "platform/modVariant.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,14 @@ public:
     virtual qint32 MaxIndex() = 0;
 
     virtual QVariant GetValue(qint32 index) = 0;
+    // The values of many elements as of one moment, in one statement or round trip
+    // where the medium allows (a run tick in which many variables changed). An
+    // element that is out of range, missing or cannot be decoded is left out of
+    // `out`; reading it alone with GetValue tells why. The base reads one by one.
+    virtual void GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out);
+    // True when GetValues costs much less than a GetValue per element (a file, a
+    // server); a run tick then reads what changed in one go.
+    virtual bool PrefersBatchReads() const { return false; }
     virtual void SetValue(qint32 index, const QVariant& value) = 0;
 
     // Live stamps of one element / of many elements in one round trip.

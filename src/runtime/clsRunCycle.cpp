@@ -174,6 +174,8 @@ void clsRunCycle::InvalidateModel(const clsObject* model) {
 }
 
 void clsRunCycle::InvalidateAll() {
+    m_pPassPage = nullptr;
+    m_hashPrefetch.clear();
     m_hashPages.clear();
     m_hashModels.clear();
 }
@@ -220,6 +222,12 @@ template <class F> auto StoreCall(const VarVariableRef& vars, F&& fn) {
 } // namespace
 
 QVariant clsRunCycle::VarsRead(qint32 lNumber) {
+    if (m_pPassPage && !m_bPrefetched) {
+        // The first value this pass needs: the others that moved are read with it.
+        m_bPrefetched = true;
+        PrefetchValues(*m_pPassPage, m_lPassPos);
+    }
+    if (const auto it = m_hashPrefetch.constFind(lNumber); it != m_hashPrefetch.cend()) return *it;
     return StoreCall(m_objVars, [&](clsVarVariable& v) {
         v.SetIndex(lNumber);
         return v.Value();
@@ -227,6 +235,7 @@ QVariant clsRunCycle::VarsRead(qint32 lNumber) {
 }
 
 void clsRunCycle::VarsWrite(qint32 lNumber, const QVariant& value) {
+    m_hashPrefetch.remove(lNumber);
     StoreCall(m_objVars, [&](clsVarVariable& v) {
         v.SetIndex(lNumber);
         v.SetValue(value);
@@ -291,6 +300,9 @@ bool clsRunCycle::ReportCurrent(ModelCache* mc) {
 
 void clsRunCycle::Tick(bool bRunStart) {
     const quint64 serial = ++m_lTickSerial;
+    // A pass this tick interrupts (it showed a report) ends; what it read ahead goes.
+    m_pPassPage = nullptr;
+    m_hashPrefetch.clear();
     const quint64 failuresBefore = m_lStoreFailures;
     const bool refreshed = RefreshStore();
     if (serial != m_lTickSerial) return;
@@ -449,14 +461,47 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
         pc.bValid = true;
     }
     bool allClear = true;
+    m_hashPrefetch.clear();
+    m_bPrefetched = false;
+    m_pPassPage = &pc;
     for (size_t k = 0; k < pc.vModels.size(); ++k) {
+        m_lPassPos = k;
         if (!RefreshModel(*pc.vModels[k], checkRevisions, checkMarks)) allClear = false;
         // A tick that ran while this one showed a report has done the page anew.
         if (serial != m_lTickSerial) return;
     }
+    m_pPassPage = nullptr;
+    m_hashPrefetch.clear();
     pc.llWritesSeen = writes;
     pc.llMarksSeen = marks;
     pc.bAllClear = allClear;
+}
+
+void clsRunCycle::PrefetchValues(const PageCache& pc, size_t from) {
+    if (!m_pStore || !m_pStore->PrefersBatchReads()) return;
+    QList<qint32> wanted;
+    for (size_t k = from; k < pc.vModels.size(); ++k) {
+        const ModelCache& mc = *pc.vModels[k];
+        // A model whose bindings may have changed finds them again on its turn and
+        // reads what it needs itself.
+        if (!mc.bBuilt || mc.lRevision != mc.pModel->PropertyRevision()) continue;
+        for (const BoundProp& bp : mc.vProps) {
+            if (bp.lDirection != VARS_DIR_IN && bp.lDirection != VARS_DIR_INOUT) continue;
+            try {
+                const VarStamp raw = m_pStore->CachedStamp(bp.lNumber);
+                if (!bp.bSeen || raw != bp.lastRaw || bp.bDiffersAtSeen) wanted.append(bp.lNumber);
+            } catch (const std::exception&) {
+                // its own read reports it
+            }
+        }
+    }
+    if (wanted.size() < 2) return;
+    try {
+        m_pStore->GetValues(wanted, m_hashPrefetch);
+    } catch (const std::exception&) {
+        // Each element is read on its own then, and a failure is reported there.
+        m_hashPrefetch.clear();
+    }
 }
 
 void clsRunCycle::RefreshVarsCollection(const CollectionRef& col) {

@@ -45,6 +45,7 @@
 #include "model/clsPage.h"
 #include "runtime/IRunHost.h"
 #include "runtime/clsVarVariable.h"
+#include <QHash>
 #include <array>
 #include <memory>
 #include <unordered_map>
@@ -102,6 +103,9 @@ private:
     // bCheckRevision / bCheckModify False: known unchanged / known False.
     bool RefreshModel(ModelCache& mc, bool bCheckRevision, bool bCheckModify);
     void RefreshVarsPage(const PageRef& page, quint64 serial);
+    // Reads, in one go, the values the rest of the page's pass will ask for: every
+    // input element whose stamps moved, of the models from `from` on.
+    void PrefetchValues(const PageCache& pc, size_t from);
     void RunPendingStarts(quint64 serial);
     void ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& value);
 
@@ -122,6 +126,13 @@ private:
     std::unordered_map<const clsObject*, std::unique_ptr<ModelCache>> m_hashModels;
     std::unordered_map<const clsPage*, std::unique_ptr<PageCache>> m_hashPages;
     std::vector<std::weak_ptr<clsObject>> m_vPendingStart;
+
+    // Values read ahead for the periodic pass under way (element -> value); an
+    // element written meanwhile is dropped, so a later read sees the write.
+    QHash<qint32, QVariant> m_hashPrefetch;
+    const PageCache* m_pPassPage = nullptr; // the page whose pass is under way
+    size_t m_lPassPos = 0;                  // and the position of its model in it
+    bool m_bPrefetched = false;
 
     quint64 m_lTickSerial = 0;   // grows at each tick; a nested tick ends the outer one
     quint64 m_lStoreFailures = 0;

@@ -102,9 +102,18 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) 
         m_stGet = Prepare("SELECT type, value FROM vars WHERE idx = ?1");
         m_stSet = Prepare("UPDATE vars SET type = ?1, value = ?2 WHERE idx = ?3");
         m_stStamp = Prepare("SELECT ts, cnt, chg FROM vars WHERE idx = ?1");
+        // The elements come as a JSON array, so that one prepared statement reads any
+        // number of them; a library built without JSON reads them one by one.
+        if (sqlite3_prepare_v3(m_db,
+                               "SELECT v.idx, v.type, v.value FROM json_each(?1) AS j "
+                               "CROSS JOIN vars AS v ON v.idx = j.value",
+                               -1, SQLITE_PREPARE_PERSISTENT, &m_stGetMany, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_stGetMany);
+            m_stGetMany = nullptr;
+        }
         Sync();
     } catch (...) {
-        for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp})
+        for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp, m_stGetMany})
             sqlite3_finalize(st);
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -113,7 +122,7 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) 
 }
 
 clsSqliteVarStore::~clsSqliteVarStore() {
-    for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp})
+    for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp, m_stGetMany})
         sqlite3_finalize(st);
     sqlite3_close(m_db);
 }
@@ -226,20 +235,64 @@ qint32 clsSqliteVarStore::MaxIndex() {
     return m_lMax;
 }
 
-QVariant clsSqliteVarStore::GetValue(qint32 index) {
-    CheckIndex(index, MaxIndex());
-    clsStmtReset r(m_stGet);
-    sqlite3_bind_int(m_stGet, 1, index);
-    const int rc = sqlite3_step(m_stGet);
-    if (rc == SQLITE_DONE) return QVariant(); // row dropped by hand: never written
-    if (rc != SQLITE_ROW) Fail("reading a value");
-    QString type = sqlite3_column_type(m_stGet, 0) == SQLITE_NULL ? QString()
-        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stGet, 0)));
-    const QVariant raw = ColumnRaw(m_stGet, 1);
+QVariant clsSqliteVarStore::DecodeRow(sqlite3_stmt* st, int col, qint32 index) const {
+    QString type = sqlite3_column_type(st, col) == SQLITE_NULL
+                       ? QString()
+                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+    const QVariant raw = ColumnRaw(st, col + 1);
     // This program writes "empty" with NULL; a value beside "empty" is a hand
     // write that left the type alone, so the value's own kind decides.
     if (raw.isValid() && type.trimmed().compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0) type.clear();
     return DecodeVarValue(type, raw, index);
+}
+
+QVariant clsSqliteVarStore::GetValue(qint32 index) {
+    // The element count as of the last look at the store serves every element in
+    // it; only one beyond it, or one whose row is gone, is worth a fresh look. So a
+    // tick that reads many elements looks at the store's state once, not per element.
+    if (index < 0 || index > m_lMax) CheckIndex(index, MaxIndex());
+    {
+        clsStmtReset r(m_stGet);
+        sqlite3_bind_int(m_stGet, 1, index);
+        const int rc = sqlite3_step(m_stGet);
+        if (rc == SQLITE_ROW) return DecodeRow(m_stGet, 0, index);
+        if (rc != SQLITE_DONE) Fail("reading a value");
+    }
+    // No row: the store shrank since the last look, or the row was dropped by hand
+    // (never written).
+    CheckIndex(index, MaxIndex());
+    return QVariant();
+}
+
+void clsSqliteVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out) {
+    if (!m_stGetMany) {
+        IVarStore::GetValues(indexes, out);
+        return;
+    }
+    QByteArray list;
+    list.reserve(indexes.size() * 6 + 2);
+    list += '[';
+    for (qint32 i : indexes) {
+        if (i < 0 || i > m_lMax) continue; // a read of its own reports it
+        if (list.size() > 1) list += ',';
+        list += QByteArray::number(i);
+    }
+    list += ']';
+    if (list.size() == 2) return;
+    // One statement is one read transaction: the values belong to one moment, and
+    // the file's locks are taken once.
+    clsStmtReset r(m_stGetMany);
+    sqlite3_bind_text(m_stGetMany, 1, list.constData(), int(list.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(m_stGetMany)) == SQLITE_ROW) {
+        const qint32 idx = sqlite3_column_int(m_stGetMany, 0);
+        try {
+            out.insert(idx, DecodeRow(m_stGetMany, 1, idx));
+        } catch (const clsError&) {
+            // left out: GetValue of this element reports what is wrong with it
+        }
+    }
+    if (rc != SQLITE_DONE) Fail("reading values");
 }
 
 void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {

@@ -28,6 +28,8 @@ public:
     QString DisplayUrl() const override { return QStringLiteral("sqlite:") + m_strPath; }
     qint32 MaxIndex() override;
     QVariant GetValue(qint32 index) override;
+    void GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out) override;
+    bool PrefersBatchReads() const override { return m_stGetMany != nullptr; }
     void SetValue(qint32 index, const QVariant& value) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
@@ -47,6 +49,8 @@ private:
     sqlite3_stmt* Prepare(const char* sql);
     void CreateSchema(qint32 maxIndex);
     void Sync();
+    // The element's value from a row of (type, value) at column `col`.
+    QVariant DecodeRow(sqlite3_stmt* st, int col, qint32 index) const;
 
     QString m_strPath;
     sqlite3* m_db = nullptr;
@@ -56,6 +60,7 @@ private:
     sqlite3_stmt* m_stGet = nullptr;
     sqlite3_stmt* m_stSet = nullptr;
     sqlite3_stmt* m_stStamp = nullptr;
+    sqlite3_stmt* m_stGetMany = nullptr; // null when the library has no JSON functions
     qint64 m_llDataVersion = -1;
     bool m_bDirty = true;
     qint32 m_lMax = 0;

@@ -14,6 +14,15 @@ void IVarStore::CheckIndex(qint32 index, qint32 maxIndex) const {
         throw clsError(9, QStringLiteral("Subscript out of range: variable %1 is not in 0..%2").arg(index).arg(maxIndex));
 }
 
+void IVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out) {
+    for (qint32 i : indexes) {
+        try {
+            out.insert(i, GetValue(i));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void clsVarStampMirror::Reset(qint32 maxIndex) {
     m_vStamps.assign(static_cast<size_t>(maxIndex) + 1, VarStamp{});
     m_vSeq.assign(static_cast<size_t>(maxIndex) + 1, 0);

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <algorithm>
+#include <sqlite3.h>
 
 using namespace qv;
 
@@ -105,8 +106,26 @@ private slots:
     void failingStoreReportedOnceAndRecovers();
     void startWhileStoreDownIsMadeUpLater();
     void sqliteWriterProcessWhileTicking();
+    void manyChangesInOneTick_data();
+    void manyChangesInOneTick();
+    void readAfterWriteInOneTick_data();
+    void readAfterWriteInOneTick();
     void redisServerStoppedAndRestarted();
 };
+
+namespace {
+// A store of each medium that keeps no server: memory, and a SQLite file in `dir`.
+VarStoreRef LocalStore(const QString& kind, const QTemporaryDir& dir) {
+    if (kind == QLatin1String("sqlite"))
+        return std::make_shared<clsSqliteVarStore>(dir.filePath(QStringLiteral("vars.db")), 100);
+    return std::make_shared<clsMemoryVarStore>(100);
+}
+void AddLocalStoreRows() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("memory") << QStringLiteral("memory");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+}
+} // namespace
 
 // ---------------------------------------------------------------- start pass
 
@@ -707,6 +726,71 @@ void tst_runcycle::startWhileStoreDownIsMadeUpLater() {
 }
 
 // ---------------------------------------------------------------- real stores
+
+void tst_runcycle::manyChangesInOneTick_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("unreadable"); // element 12 holds what cannot be read
+    QTest::newRow("memory") << QStringLiteral("memory") << false;
+    QTest::newRow("sqlite") << QStringLiteral("sqlite") << false;
+    QTest::newRow("sqlite, one unreadable") << QStringLiteral("sqlite") << true;
+}
+
+// Every label shows its own new value in one tick, however many changed; an
+// element whose value cannot be read fails its own model alone.
+void tst_runcycle::manyChangesInOneTick() {
+    QFETCH(QString, kind);
+    QFETCH(bool, unreadable);
+    MessageCapture box;
+    QTemporaryDir dir;
+    RunFixture f(LocalStore(kind, dir));
+    const PageRef page = f.AddPage();
+    QList<CtrlRef> labels;
+    for (qint32 n = 1; n <= 30; ++n) labels << f.Add(page, LABEL, {{"Caption", QStringLiteral(";#+%1").arg(n)}});
+    f.Start();
+    f.Tick();
+    for (qint32 n = 1; n <= 30; ++n) f.SetVar(n, n * 100);
+    if (unreadable) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("vars.db"))).constData(), &raw);
+        sqlite3_busy_timeout(raw, 5000);
+        QCOMPARE(sqlite3_exec(raw, "UPDATE vars SET type = 'gauge' WHERE idx = 12", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    f.Tick();
+    for (qint32 n = 1; n <= 30; ++n) {
+        if (unreadable && n == 12) continue;
+        QCOMPARE(LiveProp(labels[n - 1], "Caption").toString(), QString::number(n * 100));
+    }
+    QCOMPARE(box.prompts.size(), unreadable ? 1 : 0);
+    if (unreadable) QVERIFY(box.prompts[0].startsWith(QStringLiteral("0xD:")));
+}
+
+void tst_runcycle::readAfterWriteInOneTick_data() { AddLocalStoreRows(); }
+
+// A button writes an element that a check visited after it in the same tick shows:
+// the check shows what the button wrote, not what the element held when the tick
+// began.
+void tst_runcycle::readAfterWriteInOneTick() {
+    QFETCH(QString, kind);
+    MessageCapture box;
+    QTemporaryDir dir;
+    RunFixture f(LocalStore(kind, dir));
+    const PageRef page = f.AddPage();
+    const CtrlRef label = f.Add(page, LABEL, {{"Caption", ";#+5"}});
+    const CtrlRef button = f.Add(page, BUTTON, {{"VarsValue", ";#-6"}});
+    const CtrlRef check = f.Add(page, CHECK, {{"Value", ";#+6"}});
+    f.Start();
+    f.Tick();
+    f.SetVar(5, QStringLiteral("moved"));
+    f.SetVar(6, 1);
+    button->ICtrl_LetModifyData(true);
+    f.Tick();
+    QCOMPARE(LiveProp(label, "Caption").toString(), QStringLiteral("moved"));
+    QCOMPARE(f.Var(6), QVariant(false));
+    QCOMPARE(CLng(LiveProp(check, "Value")), 0);
+    QVERIFY(box.prompts.isEmpty());
+}
 
 void tst_runcycle::sqliteWriterProcessWhileTicking() {
     const QString exe = QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-vars");

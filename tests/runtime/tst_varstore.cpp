@@ -247,6 +247,74 @@ private slots:
         }
     }
 
+    // Many elements at once give what one read each gives; what one read would
+    // refuse is left out, for that read to report.
+    void manyValuesAtOnce_data() { AddStoreRows(); }
+    void manyValuesAtOnce() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind, 50);
+        const QVariantList values{QVariant(7), QVariant(2.5), QVariant(QStringLiteral("pump")), QVariant(true),
+                                  QVariant(QStringList{"a", "b"})};
+        for (int i = 0; i < values.size(); ++i) store->SetValue(i + 1, values[i]);
+        store->Poll();
+        QHash<qint32, QVariant> got;
+        store->GetValues({1, 2, 3, 4, 5, 6, 3, 51, -1}, got);
+        QCOMPARE(got.size(), 6);
+        for (qint32 i = 1; i <= 6; ++i) {
+            QVERIFY2(got.contains(i), qPrintable(QString::number(i)));
+            QVERIFY2(Same(got.value(i), store->GetValue(i)), qPrintable(Show(got.value(i))));
+        }
+        QVERIFY(!got.contains(51) && !got.contains(-1));
+    }
+
+    void sqliteManyValuesLeaveOutBadElements_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("alone"); // what GetValue(2) gives: error number, 0 for Empty
+        QTest::newRow("unreadable") << "UPDATE vars SET type = 'gauge', value = 1 WHERE idx = 2" << 13;
+        QTest::newRow("row dropped by hand") << "DELETE FROM vars WHERE idx = 2" << 0;
+    }
+    void sqliteManyValuesLeaveOutBadElements() {
+        QFETCH(QString, sql);
+        QFETCH(int, alone);
+        const QString path = m_dir.filePath(QStringLiteral("many%1.db").arg(++m_lFiles));
+        clsSqliteVarStore store(path, 50);
+        for (qint32 i = 1; i <= 3; ++i) store.SetValue(i, i * 10);
+        QVERIFY(clsRawSqlite(path).Exec(sql));
+        store.Poll();
+        QHash<qint32, QVariant> got;
+        store.GetValues({1, 2, 3}, got);
+        QCOMPARE(got.value(1), QVariant(10));
+        QVERIFY(!got.contains(2));
+        QCOMPARE(got.value(3), QVariant(30));
+        try {
+            const QVariant v = store.GetValue(2);
+            QCOMPARE(alone, 0);
+            QVERIFY(!v.isValid());
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), alone);
+        }
+    }
+
+    // Another program resizes the file: a read needs no poll to see the new size.
+    void sqliteReadFollowsAResize() {
+        const QString path = m_dir.filePath(QStringLiteral("resized%1.db").arg(++m_lFiles));
+        clsSqliteVarStore reader(path, 50);
+        clsSqliteVarStore other(path, 50);
+        other.Resize(80);
+        other.SetValue(70, 7);
+        QCOMPARE(reader.GetValue(70), QVariant(7));
+        other.Resize(40);
+        for (qint32 gone : {45, 70}) {
+            try {
+                reader.GetValue(gone);
+                QFAIL("an element dropped by another program was read");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 9);
+            }
+        }
+    }
+
     void objectsAreRefused_data() { AddStoreRows(); }
     void objectsAreRefused() {
         QFETCH(QString, kind);
