@@ -5,7 +5,9 @@
 #include "model/clsPage.h"
 #include "platform/modDebug.h"
 #include "platform/modWindows.h"
+#include "shell/dialogs/clsPanelOptions.h"
 #include "shell/modGlobals.h"
+#include "shell/modWindow.h"
 #include <exception>
 #include <optional>
 
@@ -109,6 +111,22 @@ bool clsDesignChanges::DeleteControl(uctlPage& canvas, QWidget* ctl) {
         Report("DeleteControl", e);
         return false;
     }
+}
+
+void clsDesignChanges::SetPanelOptions(clsPages& pages, const clsPanelOptions& options) {
+    options.ApplyTo(pages);
+    g_bModified = true;
+}
+
+bool clsDesignChanges::ApplyControlOrder(uctlPage* canvas, const QList<qint32>& hwndsTopFirst) {
+    bool ok = true;
+    if (canvas) {
+        ClearWindowList();
+        g_colWindowList = hwndsTopFirst;
+        ok = ApplyWindowOrder();
+    }
+    g_bModified = true;
+    return ok;
 }
 
 } // namespace qv

@@ -14,11 +14,14 @@
 // Ownership: owned by the main window; holds no state of its own, so it owns
 // nothing and keeps no reference to pages, models or widgets between calls.
 #include "canvas/IDesignChanges.h"
+#include <QList>
 #include <memory>
 
 namespace qv {
 
 class clsCtrlBase;
+class clsPages;
+struct clsPanelOptions;
 
 class clsDesignChanges : public IDesignChanges {
 public:
@@ -39,6 +42,18 @@ public:
     // mode deletes nothing), then the page drops the model and unloads the control.
     // False when either step fails.
     bool DeleteControl(uctlPage& canvas, QWidget* ctl);
+
+    // ---- the designer's dialogs
+    // Puts a new set of panel-wide options into the panel (the options dialog's OK),
+    // marking it modified even when nothing differs: the user confirmed them. The
+    // window's follow-ups (canvas size, grid, caption) are the caller's.
+    void SetPanelOptions(clsPages& pages, const clsPanelOptions& options);
+    // Restacks live controls of a canvas (the z-order dialog's reflect): the window
+    // handles in hwndsTopFirst end top-most first, all of them below the surface's
+    // other children (the selection handles). canvas is the one they belong to, or
+    // null when no page was shown (then only the panel is marked modified). False
+    // when a handle was no window any more; the ones before it keep their new place.
+    bool ApplyControlOrder(uctlPage* canvas, const QList<qint32>& hwndsTopFirst);
 };
 
 } // namespace qv

@@ -27,6 +27,7 @@
 #include "shell/clsProfile.h"
 #include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
+#include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
 #include "shell/undo/clsPageCommands.h"
@@ -229,6 +230,8 @@ void frmFormDsgn::BuildToolbars() {
                     dlg.SetShowType(0);
                     dlg.ShowPicMan();
                 });
+            } else if (key == QLatin1String("zorder")) {
+                ShowZOrderDialog();
             } else if (const auto fn = m_editHandlers.value(key)) {
                 fn();
             } else {
@@ -1180,10 +1183,30 @@ void frmFormDsgn::Fit() {
 // ============================================================ dialogs
 
 void frmFormDsgn::ShowSettingDialog() {
-    frmSetting dlg(this);
-    dlg.m_objPages = m_objPages;
-    dlg.ShowSetting();
+    // Until options have steps of their own, an OK counts as a change the history
+    // cannot take back, so undoing other steps never clears the modified flag.
+    m_objHistory->RunOutside([this] {
+        frmSetting dlg(*m_objDesignChanges, this);
+        dlg.m_objPages = m_objPages;
+        dlg.ShowSetting();
+    });
     ApplyPanelOptionsToWindow();
+}
+
+void frmFormDsgn::ShowZOrderDialog() {
+    if (!m_frmZOrder) {
+        m_frmZOrder = new frmZOrderSetting(*m_objDesignChanges, this);
+        connect(m_frmZOrder, &frmZOrderSetting::Reflected, this, [this] {
+            // Likewise a reflected order, until it has steps of its own.
+            m_objHistory->MarkOutsideChange();
+            // The canvas the dialog lists may no longer be the one shown.
+            const uctlPage* listed = m_frmZOrder ? m_frmZOrder->Page() : nullptr;
+            for (auto it = m_uctlPage1.cbegin(); it != m_uctlPage1.cend(); ++it)
+                if (it.key() > 0 && it.value() && it.value() == listed) ShowHandles(false, it.key());
+        });
+    }
+    m_frmZOrder->SetPage(ShownCanvas());
+    m_frmZOrder->ShowForm();
 }
 
 void frmFormDsgn::ApplyPanelOptionsToWindow() {

@@ -43,6 +43,7 @@ class clsDesignChanges;
 class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
+class frmZOrderSetting;
 class IRunCycle;
 class uctlPage;
 
@@ -236,6 +237,7 @@ private:
 
     // dialogs of the edit toolbar
     void ShowSettingDialog();
+    void ShowZOrderDialog();
 
     // modes
     void SwitchMode();
@@ -305,6 +307,7 @@ private:
     std::unique_ptr<clsEditCommands> m_objEditCommands;
     std::unique_ptr<clsDesignHistory> m_objHistory;
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
+    QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
     std::function<void(qint16, qint16)> m_fnCanvasKey;

@@ -5,6 +5,7 @@
 #include "model/clsPages.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
+#include "shell/clsDesignChanges.h"
 #include "shell/dialogs/clsPanelOptions.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
@@ -66,7 +67,8 @@ private:
     // Shows the dialog on m_pages; drive runs while it is open. True on OK.
     bool Show(std::function<void(frmSetting&)> drive) {
         m_fnDrive = std::move(drive);
-        frmSetting dlg;
+        clsDesignChanges changes;
+        frmSetting dlg(changes);
         dlg.m_objPages = m_pages;
         const bool ok = dlg.ShowSetting();
         m_fnDrive = nullptr;
@@ -299,7 +301,8 @@ void tst_setting::texts_data() {
 void tst_setting::texts() {
     QFETCH(QString, lang);
     QVERIFY(SetUiLanguage(lang));
-    frmSetting d;
+    clsDesignChanges changes;
+    frmSetting d(changes);
     QCOMPARE(d.windowTitle(), LStr(4000));
     QCOMPARE(Child<QGroupBox>(d, "fraGUI")->title(), LStr(4010));
     QCOMPARE(Child<QGroupBox>(d, "fraCanvas")->title(), LStr(4004));

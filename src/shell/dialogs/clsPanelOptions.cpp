@@ -1,6 +1,5 @@
 #include "shell/dialogs/clsPanelOptions.h"
 #include "model/clsPages.h"
-#include "shell/modGlobals.h"
 
 namespace qv {
 
@@ -28,11 +27,6 @@ void clsPanelOptions::ApplyTo(clsPages& p) const {
     p.m_lCanvasHeight = m_lCanvasHeight;
     p.m_bShowOnTop = m_bShowOnTop;
     p.m_bHideToolBar = m_bHideToolBar;
-}
-
-void ApplyPanelOptions(clsPages& pages, const clsPanelOptions& options) {
-    options.ApplyTo(pages);
-    g_bModified = true;
 }
 
 } // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // clsPanelOptions: the panel-wide options the options dialog edits (design grid,
-// canvas size, run-window options) as one value, and the one place through which
-// a new set of them enters the panel. Keeping the change a value (before, after)
-// lets a caller record it and put the old value back later.
+// canvas size, run-window options) as one value. A change of them is a pair of
+// such values (before, after), so it can be recorded and put back; it enters the
+// panel through clsDesignChanges::SetPanelOptions.
 #include <QtGlobal>
 
 namespace qv {
@@ -27,10 +27,5 @@ struct clsPanelOptions {
 
     bool operator==(const clsPanelOptions&) const = default;
 };
-
-// Applies a new set of options to the panel and marks the panel modified
-// (g_bModified), even when nothing differs: the user confirmed the dialog. The
-// window's follow-ups (canvas size, grid, layout, caption) are the caller's.
-void ApplyPanelOptions(clsPages& pages, const clsPanelOptions& options);
 
 } // namespace qv

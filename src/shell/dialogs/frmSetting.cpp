@@ -3,6 +3,7 @@
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "platform/modVariant.h"
+#include "shell/clsDesignChanges.h"
 #include "shell/dialogs/clsPanelOptions.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +70,7 @@ std::optional<qint32> frmSetting::CheckNumberText(const QString& text, qint32 lM
     return v;
 }
 
-frmSetting::frmSetting(QWidget* parent) : QDialog(parent) {
+frmSetting::frmSetting(clsDesignChanges& changes, QWidget* parent) : QDialog(parent), m_changes(changes) {
     setObjectName(QStringLiteral("frmSetting"));
     setWindowTitle(Caption("Option", 4000));
     setModal(true);
@@ -251,7 +252,7 @@ void frmSetting::cmdOK_Click() {
     o.m_lCanvasHeight = m_txtCanvasHeight->text().toInt();
     o.m_bShowOnTop = m_chkShowOnTop->isChecked();
     o.m_bHideToolBar = m_chkHideToolBar->isChecked();
-    ApplyPanelOptions(*m_objPages, o);
+    m_changes.SetPanelOptions(*m_objPages, o);
     accept();
 }
 

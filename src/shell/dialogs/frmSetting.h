@@ -1,8 +1,8 @@
 #pragma once
 // frmSetting: the options dialog. Edits the panel-wide options of one panel (grid,
 // canvas size, run-window options) in a modal dialog shown through the dialog
-// service; OK applies them through ApplyPanelOptions (which marks the panel
-// modified), Cancel changes nothing. The caller then applies the options to its
+// service; OK applies them through clsDesignChanges::SetPanelOptions (which marks
+// the panel modified), Cancel changes nothing. The caller then applies the options to its
 // windows (canvas size, grid, layout, caption).
 //
 // The four number fields check themselves when the focus leaves them: a text that
@@ -12,7 +12,7 @@
 // always numbers within the limits; Cancel and Escape leave without a check.
 //
 // Ownership: the dialog owns its widgets; it shares the panel (m_objPages) with
-// its caller. It keeps no state between showings: ShowSetting fills every field
+// its caller and uses the caller's clsDesignChanges, which must outlive it. It keeps no state between showings: ShowSetting fills every field
 // again from the panel.
 #include <QDialog>
 #include <memory>
@@ -26,12 +26,13 @@ class QRadioButton;
 
 namespace qv {
 
+class clsDesignChanges;
 class clsPages;
 
 class frmSetting : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSetting(QWidget* parent = nullptr);
+    explicit frmSetting(clsDesignChanges& changes, QWidget* parent = nullptr);
     ~frmSetting() override;
 
     // The panel the dialog edits; set before ShowSetting.
@@ -58,6 +59,7 @@ private:
     bool ValidateField(QLineEdit* field);
     void cmdOK_Click();
 
+    clsDesignChanges& m_changes;
     QCheckBox* m_chkShowGrid = nullptr;
     QLineEdit* m_txtGridWidth = nullptr;
     QLineEdit* m_txtGridHeight = nullptr;
