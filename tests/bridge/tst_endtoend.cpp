@@ -117,12 +117,17 @@ void tst_endtoend::panelToControllerAndBack() {
     QCOMPARE(server.Count(5), 2); // one write per change
 
     // --status of the running bridge; a second bridge on the same map is refused.
+    // The counters in the status file are brought up to date once a second.
     QProcess status;
     status.setProcessEnvironment(env);
-    status.start(Bridge(), {"--status", mapFile});
-    QVERIFY(status.waitForFinished(10000));
-    QCOMPARE(status.exitCode(), 0);
-    const QString statusText = QString::fromUtf8(status.readAllStandardOutput());
+    QString statusText;
+    for (int attempt = 0; attempt < 20 && !statusText.contains("2 writes"); ++attempt) {
+        if (attempt) QTest::qWait(250);
+        status.start(Bridge(), {"--status", mapFile});
+        QVERIFY(status.waitForFinished(10000));
+        QCOMPARE(status.exitCode(), 0);
+        statusText = QString::fromUtf8(status.readAllStandardOutput());
+    }
     QVERIFY2(statusText.contains(QStringLiteral("press (modbus 127.0.0.1:%1): connected since").arg(server.Port())),
              qPrintable(statusText));
     QVERIFY2(statusText.contains("2 writes, 0 dropped"), qPrintable(statusText));
