@@ -226,6 +226,7 @@ int CmdInit(const QString& url, const QStringList& words) {
     if (!a.positional.isEmpty()) Usage(QStringLiteral("init takes no element numbers"));
     const bool hasMax = a.options.contains(QStringLiteral("--max"));
     const qint32 max = hasMax ? ParsePositive(QStringLiteral("--max"), a.options.value(QStringLiteral("--max")), 0) : 10000;
+    if (max > kMaxVarIndex) Usage(QStringLiteral("--max is %1 at most").arg(kMaxVarIndex));
     VarStoreRef store = OpenVarStore(url, max);
     if (hasMax && store->MaxIndex() != max) {
         if (auto* s = dynamic_cast<clsSqliteVarStore*>(store.get())) s->Resize(max);
@@ -442,6 +443,10 @@ int main(int argc, char** argv) {
     } catch (const clsError& e) {
         // Store messages carry redacted URLs only.
         Err(QStringLiteral("error %1: %2").arg(e.Number()).arg(e.Description()));
+        return 1;
+    } catch (const std::exception& e) {
+        // Nothing a store holds may end the tool with an abort.
+        Err(QStringLiteral("error: %1").arg(QString::fromLocal8Bit(e.what())));
         return 1;
     }
 }

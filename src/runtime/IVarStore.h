@@ -9,7 +9,11 @@
 //   - a store that cannot be reached, or holds a value that cannot be decoded,
 //     throws clsError (57 for I/O, 13 for undecodable content).
 // Stores keep a mirror of all stamps so that a run timer can learn what changed
-// with one cheap check per tick (Poll / ChangedSince / CachedStamp).
+// with one cheap check per tick (Poll / ChangedSince / CachedStamp). The mirror
+// grows with the element count, so a store holds at most elements
+// 0 .. kMaxVarIndex; a stored count outside that range (negative, or as large as a
+// corrupt file makes it) is refused as a corrupt store (clsError 57) before
+// anything is allocated for it.
 // Stores are shared as std::shared_ptr (OpenVarStore); they are used from one
 // thread at a time.
 #include "platform/modVariant.h"
@@ -31,6 +35,16 @@ struct VarStamp {
     // Date 0 for a never-written element.
     QVariant TimeStampVariant() const;
 };
+
+// The highest element number a store may have.
+constexpr qint32 kMaxVarIndex = 1000000;
+
+// How long one store call may wait for a busy medium (another writer's lock, a
+// server that does not answer) before it fails with error 57. Tools can wait;
+// the program's window opens its link with the short limit, so that a locked or
+// hung store never holds the user-interface thread for longer than that.
+constexpr qint32 kDefaultStoreWaitMs = 5000;
+constexpr qint32 kInteractiveStoreWaitMs = 100;
 
 class IVarStore {
 public:
@@ -68,9 +82,20 @@ public:
     // ascending element order, and moves `cursor` to the current sequence.
     virtual QList<qint32> ChangedSince(qint64& cursor) = 0;
 
+    // The wait limit above; stores without a medium that can be busy ignore it.
+    virtual void SetWaitLimit(qint32 lWaitMs) {}
+    virtual qint32 WaitLimit() const { return 0; }
+
+    // A highest element number asked for by a caller: clsError 5 outside 0 .. kMaxVarIndex.
+    static qint32 RequestedMaxIndex(qint64 requested);
+
 protected:
     // Throws clsError 9 when index is not an element of the store.
     void CheckIndex(qint32 index, qint32 maxIndex) const;
+    // A highest element number read from the medium, checked: clsError 57 naming
+    // the store as corrupt when it is outside 0 .. kMaxVarIndex.
+    qint32 CheckedMaxIndex(qint64 stored) const;
+
 };
 
 using VarStoreRef = std::shared_ptr<IVarStore>;

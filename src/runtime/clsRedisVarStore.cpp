@@ -41,6 +41,11 @@ qint64 ReplyInt(const redisReply* r, qint64 fallback = 0) {
     return fallback;
 }
 
+timeval WaitTime(qint32 ms) {
+    if (ms < 1) ms = 1;
+    return timeval{ms / 1000, (ms % 1000) * 1000};
+}
+
 const redisReply* Element(const redisReply* r, size_t i) {
     if (!r || r->type != REDIS_REPLY_ARRAY || i >= r->elements) return nullptr;
     return r->element[i];
@@ -117,8 +122,8 @@ return {ms, cnt, seq}
 
 void clsRedisVarStore::ReplyDeleter::operator()(redisReply* r) const { freeReplyObject(r); }
 
-clsRedisVarStore::clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew)
-    : m_cUrl(url), m_lMaxIfNew(maxIndexIfNew < 0 ? 0 : maxIndexIfNew) {
+clsRedisVarStore::clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew, qint32 lWaitMs)
+    : m_cUrl(url), m_lMaxIfNew(maxIndexIfNew < 0 ? 0 : maxIndexIfNew), m_lWaitMs(lWaitMs) {
     m_strScriptSha = QCryptographicHash::hash(SetScript(), QCryptographicHash::Sha1).toHex();
     Connect();
 }
@@ -142,24 +147,31 @@ void clsRedisVarStore::EnsureConnected() {
 
 void clsRedisVarStore::Connect() {
     Drop();
-    const timeval connectTimeout{2, 0};
+    const timeval connectTimeout = WaitTime(m_lWaitMs);
     if (m_cUrl.eKind == clsVarStoreUrl::Kind::RedisUnix)
         m_ctx = redisConnectUnixWithTimeout(QFile::encodeName(m_cUrl.strPath).constData(), connectTimeout);
     else
         m_ctx = redisConnectWithTimeout(m_cUrl.strHost.toUtf8().constData(), m_cUrl.lPort, connectTimeout);
     if (!m_ctx) throw clsError(57, QStringLiteral("Variable store %1: out of memory").arg(DisplayUrl()));
     if (m_ctx->err) IoFailure(QStringLiteral("cannot connect"));
-    // A stuck server must not freeze the run timer for long.
-    const timeval commandTimeout{2, 0};
-    redisSetTimeout(m_ctx, commandTimeout);
-    if (!m_cUrl.strPassword.isEmpty()) {
-        Args auth{QByteArrayLiteral("AUTH")};
-        if (!m_cUrl.strUser.isEmpty()) auth << m_cUrl.strUser.toUtf8();
-        auth << m_cUrl.strPassword.toUtf8();
-        Command(auth);
+    // A stuck server must not freeze the run timer for longer than the limit.
+    redisSetTimeout(m_ctx, WaitTime(m_lWaitMs));
+    // Connected is not yet usable: a refused password, database or store leaves
+    // no connection behind (the constructor's caller never sees this object, and
+    // a later call must start over rather than talk on a refused connection).
+    try {
+        if (!m_cUrl.strPassword.isEmpty()) {
+            Args auth{QByteArrayLiteral("AUTH")};
+            if (!m_cUrl.strUser.isEmpty()) auth << m_cUrl.strUser.toUtf8();
+            auth << m_cUrl.strPassword.toUtf8();
+            Command(auth);
+        }
+        if (m_cUrl.lDb != 0) Command({QByteArrayLiteral("SELECT"), QByteArray::number(m_cUrl.lDb)});
+        InitialiseMeta();
+    } catch (...) {
+        Drop();
+        throw;
     }
-    if (m_cUrl.lDb != 0) Command({QByteArrayLiteral("SELECT"), QByteArray::number(m_cUrl.lDb)});
-    InitialiseMeta();
 }
 
 void clsRedisVarStore::InitialiseMeta() {
@@ -175,7 +187,7 @@ void clsRedisVarStore::InitialiseMeta() {
         throw clsError(57, QStringLiteral("Variable store %1: the server holds no variable store of format %2")
                                .arg(DisplayUrl()).arg(kFormat));
     }
-    m_lMax = static_cast<qint32>(ReplyInt(Element(meta, 1)));
+    m_lMax = CheckedMaxIndex(ReplyInt(Element(meta, 1), -1));
     m_strStoreId = ReplyBytes(Element(meta, 2));
     m_cMirror.Reset(m_lMax);
 }
@@ -214,6 +226,11 @@ std::vector<clsRedisVarStore::Reply> clsRedisVarStore::Pipeline(const QList<Args
     if (!firstError.isEmpty() && !firstError.startsWith("NOSCRIPT"))
         throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), QString::fromUtf8(firstError)));
     return replies;
+}
+
+void clsRedisVarStore::SetWaitLimit(qint32 lWaitMs) {
+    m_lWaitMs = lWaitMs;
+    if (m_ctx) redisSetTimeout(m_ctx, WaitTime(m_lWaitMs));
 }
 
 qint32 clsRedisVarStore::MaxIndex() {
@@ -280,7 +297,7 @@ void clsRedisVarStore::Poll() {
         InitialiseMeta();
         r[2] = Command({"ZRANGEBYSCORE", kChangesKey, "(0", "+inf", "WITHSCORES"});
     } else {
-        const qint32 max = static_cast<qint32>(ReplyInt(Element(meta, 0)));
+        const qint32 max = CheckedMaxIndex(ReplyInt(Element(meta, 0), -1));
         const QByteArray id = ReplyBytes(Element(meta, 1));
         const qint64 seq = ReplyInt(r[1].get());
         if (id != m_strStoreId || max != m_lMax || seq < m_cMirror.Sequence()) {
@@ -325,6 +342,7 @@ QList<qint32> clsRedisVarStore::ChangedSince(qint64& cursor) {
 
 void clsRedisVarStore::Resize(qint32 maxIndex) {
     if (maxIndex < 0) throw clsError::InvalidCall();
+    RequestedMaxIndex(maxIndex);
     Command({"HSET", kMetaKey, "max", QByteArray::number(maxIndex)});
     m_lMax = maxIndex;
     m_cMirror.Reset(maxIndex);

@@ -5,8 +5,10 @@
 // counter "quorvel:seq" and the sorted set "quorvel:changes" (element -> sequence
 // of its last write). All writes go through one Lua script (docs/quorvel-set-var.lua)
 // that sets the value and bumps both stamps atomically.
-// A lost connection makes the failing call throw clsError 57; the next call
-// connects again. Owns its connection.
+// A lost connection, or a server that does not answer within the wait limit,
+// makes the failing call throw clsError 57 and drops the connection; the next call
+// connects again. A refused password or store leaves no connection behind. Owns
+// its connection.
 #include "runtime/IVarStore.h"
 #include "runtime/clsVarStampMirror.h"
 #include "runtime/clsVarStoreUrl.h"
@@ -22,7 +24,9 @@ class clsRedisVarStore : public IVarStore {
 public:
     // Connects and creates the store with elements 0..maxIndexIfNew when the
     // server holds none yet. Throws clsError 57 when the server cannot be used.
-    explicit clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew = 10000);
+    // lWaitMs bounds the connect and every answer (see IVarStore::SetWaitLimit).
+    explicit clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew = 10000,
+                              qint32 lWaitMs = kDefaultStoreWaitMs);
     ~clsRedisVarStore() override;
     clsRedisVarStore(const clsRedisVarStore&) = delete;
     clsRedisVarStore& operator=(const clsRedisVarStore&) = delete;
@@ -37,6 +41,8 @@ public:
     VarStamp CachedStamp(qint32 index) override;
     qint64 ChangeSequence() override { Poll(); return m_cMirror.Sequence(); }
     QList<qint32> ChangedSince(qint64& cursor) override;
+    void SetWaitLimit(qint32 lWaitMs) override;
+    qint32 WaitLimit() const override { return m_lWaitMs; }
 
     // Sets the element count of the store (elements above stay on the server but
     // cannot be reached).
@@ -60,6 +66,7 @@ private:
 
     clsVarStoreUrl m_cUrl;
     qint32 m_lMaxIfNew;
+    qint32 m_lWaitMs;
     redisContext* m_ctx = nullptr;
     QByteArray m_strScriptSha;
     QByteArray m_strStoreId;

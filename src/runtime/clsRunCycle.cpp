@@ -201,6 +201,7 @@ bool clsRunCycle::RefreshStore() {
         m_objVars->Refresh();
         return true;
     } catch (const clsError& e) {
+        if (e.Number() == 57) MarkStoreDown(e);
         Report(nullptr, e.Number(), e.Description(), true);
         return false;
     } catch (const std::exception& e) {
@@ -209,17 +210,24 @@ bool clsRunCycle::RefreshStore() {
     }
 }
 
-namespace {
-template <class F> auto StoreCall(const VarVariableRef& vars, F&& fn) {
-    if (!vars) throw clsStoreFailure(clsError::NoObject());
+template <class F> auto clsRunCycle::StoreCall(F&& fn) {
+    if (!m_objVars) throw clsStoreFailure(clsError::NoObject());
+    // One wait for a store that cannot be had is enough per tick: the rest of the
+    // tick fails at once and the next tick tries again.
+    if (m_lStoreDownTick == m_lTickSerial) throw clsStoreFailure(m_cStoreDown);
     try {
-        return fn(*vars);
+        return fn(*m_objVars);
     } catch (const clsError& e) {
-        if (e.Number() == 57) throw clsStoreFailure(e);
-        throw;
+        if (e.Number() != 57) throw;
+        MarkStoreDown(e);
+        throw clsStoreFailure(e);
     }
 }
-} // namespace
+
+void clsRunCycle::MarkStoreDown(const clsError& e) {
+    m_lStoreDownTick = m_lTickSerial;
+    m_cStoreDown = e;
+}
 
 QVariant clsRunCycle::VarsRead(qint32 lNumber) {
     if (m_pPassPage && !m_bPrefetched) {
@@ -228,7 +236,7 @@ QVariant clsRunCycle::VarsRead(qint32 lNumber) {
         PrefetchValues(*m_pPassPage, m_lPassPos);
     }
     if (const auto it = m_hashPrefetch.constFind(lNumber); it != m_hashPrefetch.cend()) return *it;
-    return StoreCall(m_objVars, [&](clsVarVariable& v) {
+    return StoreCall([&](clsVarVariable& v) {
         v.SetIndex(lNumber);
         return v.Value();
     });
@@ -236,7 +244,7 @@ QVariant clsRunCycle::VarsRead(qint32 lNumber) {
 
 void clsRunCycle::VarsWrite(qint32 lNumber, const QVariant& value) {
     m_hashPrefetch.remove(lNumber);
-    StoreCall(m_objVars, [&](clsVarVariable& v) {
+    StoreCall([&](clsVarVariable& v) {
         v.SetIndex(lNumber);
         v.SetValue(value);
         return 0;
@@ -495,11 +503,15 @@ void clsRunCycle::PrefetchValues(const PageCache& pc, size_t from) {
             }
         }
     }
-    if (wanted.size() < 2) return;
+    if (wanted.size() < 2 || m_lStoreDownTick == m_lTickSerial) return;
     try {
         m_pStore->GetValues(wanted, m_hashPrefetch);
+    } catch (const clsError& e) {
+        // Each element is read on its own then, and a failure is reported there; a
+        // store that cannot be had is not waited for again in this tick.
+        m_hashPrefetch.clear();
+        if (e.Number() == 57) MarkStoreDown(e);
     } catch (const std::exception&) {
-        // Each element is read on its own then, and a failure is reported there.
         m_hashPrefetch.clear();
     }
 }

@@ -36,13 +36,17 @@
 // cannot be reached (error 57, or no "@VARS" at all) is reported once until it
 // works again; in between the periodic pass waits (outputs stay marked and are
 // written when the store is back) and models whose start pass the store failed
-// have it again then.
+// have it again then. A tick waits for a failing store once: after the first
+// failure the rest of the tick does without it, and the next tick tries again, so
+// with the link's short wait limit a locked or hung store costs a tick at most
+// that limit.
 //
 // Ownership: the host, the pages, models and canvases belong to the main window.
 // The cycle owns its caches, which share the models they describe from the start
 // of a run to its stop (so a model dropped meanwhile lives on until then).
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
+#include "platform/clsError.h"
 #include "runtime/IRunHost.h"
 #include "runtime/clsVarVariable.h"
 #include <QHash>
@@ -109,7 +113,10 @@ private:
     void RunPendingStarts(quint64 serial);
     void ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& value);
 
-    // Store access; errors 57 (and a missing "@VARS") become store failures.
+    // Store access; errors 57 (and a missing "@VARS") become store failures. After
+    // the first one in a tick the store is not asked again in that tick.
+    template <class F> auto StoreCall(F&& fn);
+    void MarkStoreDown(const clsError& e);
     bool RefreshStore();
     QVariant VarsRead(qint32 lNumber);
     void VarsWrite(qint32 lNumber, const QVariant& value);
@@ -136,6 +143,8 @@ private:
 
     quint64 m_lTickSerial = 0;   // grows at each tick; a nested tick ends the outer one
     quint64 m_lStoreFailures = 0;
+    quint64 m_lStoreDownTick = ~quint64(0); // the tick in which the store failed last
+    clsError m_cStoreDown{57, QString()};
     bool m_bStoreFailing = false;
 };
 

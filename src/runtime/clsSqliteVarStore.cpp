@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace qv {
 
@@ -79,11 +80,18 @@ QVariant ColumnRaw(sqlite3_stmt* st, int col) {
 
 } // namespace
 
-clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) : m_strPath(path) {
+clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew, qint32 lWaitMs)
+    : m_strPath(path), m_lMaxIfNew(maxIndexIfNew < 0 ? 0 : maxIndexIfNew), m_lWaitMs(lWaitMs) {
     const QFileInfo fi(path);
     if (!fi.absoluteDir().exists()) QDir().mkpath(fi.absolutePath());
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Open(true);
+}
+
+clsSqliteVarStore::~clsSqliteVarStore() { Close(false); }
+
+void clsSqliteVarStore::Open(bool bCreate) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (bCreate ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_strPath).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         sqlite3_close(m_db);
@@ -91,10 +99,10 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) 
         throw clsError(57, QStringLiteral("Variable store %1 cannot be opened: %2").arg(DisplayUrl(), msg));
     }
     try {
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, m_lWaitMs);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
-        CreateSchema(maxIndexIfNew < 0 ? 0 : maxIndexIfNew);
+        CreateSchema(m_lMaxIfNew);
         m_stDataVersion = Prepare("PRAGMA data_version");
         m_stInfo = Prepare("SELECT (SELECT value FROM info WHERE name = 'seq'), "
                            "(SELECT value FROM info WHERE name = 'max')");
@@ -111,25 +119,82 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew) 
             sqlite3_finalize(m_stGetMany);
             m_stGetMany = nullptr;
         }
+        m_cFileId = FileIdOf(m_strPath);
+        m_llDataVersion = -1;
+        m_bDirty = true;
+        m_lMax = -1; // the mirror starts over with what this file holds
         Sync();
     } catch (...) {
-        for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp, m_stGetMany})
-            sqlite3_finalize(st);
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        Close(false);
         throw;
     }
 }
 
-clsSqliteVarStore::~clsSqliteVarStore() {
-    for (sqlite3_stmt* st : {m_stDataVersion, m_stInfo, m_stChanged, m_stGet, m_stSet, m_stStamp, m_stGetMany})
-        sqlite3_finalize(st);
+void clsSqliteVarStore::Close(bool bReplaced) {
+    for (sqlite3_stmt** st : {&m_stDataVersion, &m_stInfo, &m_stChanged, &m_stGet, &m_stSet, &m_stStamp, &m_stGetMany}) {
+        sqlite3_finalize(*st);
+        *st = nullptr;
+    }
+    if (m_db && bReplaced) {
+        // The path's log and shared-memory files may belong to the file that now
+        // stands there: closing must neither merge this connection's log into it
+        // nor delete them.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        int persist = 1;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    }
     sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+clsSqliteVarStore::FileId clsSqliteVarStore::FileIdOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), true};
+}
+
+void clsSqliteVarStore::CheckFile() {
+    if (m_db) {
+        const FileId now = FileIdOf(m_strPath);
+        if (now == m_cFileId) return;
+        // Deleted, or replaced by another file: this connection would go on with a
+        // file nobody else sees.
+        Close(true);
+    }
+    const bool bThere = FileIdOf(m_strPath).bValid;
+    if (!bThere)
+        throw clsError(57, QStringLiteral("Variable store %1: the file is gone").arg(DisplayUrl()));
+    Open(false);
+    throw clsError(57, QStringLiteral("Variable store %1: the file was replaced and has been opened again")
+                           .arg(DisplayUrl()));
+}
+
+void clsSqliteVarStore::EnsureOpen() {
+    if (m_db) return;
+    if (!FileIdOf(m_strPath).bValid)
+        throw clsError(57, QStringLiteral("Variable store %1: the file is gone").arg(DisplayUrl()));
+    Open(false);
+}
+
+void clsSqliteVarStore::Poll() {
+    if (!m_db) {
+        // Gone before: what stands at the path now is opened without a further report.
+        EnsureOpen();
+    } else {
+        CheckFile();
+    }
+    Sync();
+}
+
+void clsSqliteVarStore::SetWaitLimit(qint32 lWaitMs) {
+    m_lWaitMs = lWaitMs;
+    if (m_db) sqlite3_busy_timeout(m_db, m_lWaitMs);
 }
 
 void clsSqliteVarStore::Fail(const char* what) const {
     throw clsError(57, QStringLiteral("Variable store %1: %2 failed: %3")
-                           .arg(DisplayUrl(), QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(m_db))));
+                           .arg(DisplayUrl(), QString::fromLatin1(what),
+                                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open")));
 }
 
 void clsSqliteVarStore::Exec(const char* sql) {
@@ -189,6 +254,7 @@ void clsSqliteVarStore::CreateSchema(qint32 maxIndex) {
 }
 
 void clsSqliteVarStore::Sync() {
+    EnsureOpen();
     {
         clsStmtReset r(m_stDataVersion);
         if (sqlite3_step(m_stDataVersion) != SQLITE_ROW) Fail("PRAGMA data_version");
@@ -205,7 +271,10 @@ void clsSqliteVarStore::Sync() {
         clsStmtReset r(m_stInfo);
         if (sqlite3_step(m_stInfo) != SQLITE_ROW) Fail("reading the change sequence");
         seq = sqlite3_column_int64(m_stInfo, 0);
-        max = sqlite3_column_int(m_stInfo, 1);
+        // A missing or non-numeric count reads as -1: corrupt, like any count
+        // outside the range.
+        max = CheckedMaxIndex(sqlite3_column_type(m_stInfo, 1) == SQLITE_INTEGER ? sqlite3_column_int64(m_stInfo, 1)
+                                                                                  : qint64(-1));
     }
     if (max != m_lMax || seq < m_cMirror.Sequence() || m_cMirror.MaxIndex() != max) {
         // Resized or created anew by someone else: start the mirror over.
@@ -250,6 +319,7 @@ QVariant clsSqliteVarStore::GetValue(qint32 index) {
     // The element count as of the last look at the store serves every element in
     // it; only one beyond it, or one whose row is gone, is worth a fresh look. So a
     // tick that reads many elements looks at the store's state once, not per element.
+    EnsureOpen();
     if (index < 0 || index > m_lMax) CheckIndex(index, MaxIndex());
     {
         clsStmtReset r(m_stGet);
@@ -265,6 +335,7 @@ QVariant clsSqliteVarStore::GetValue(qint32 index) {
 }
 
 void clsSqliteVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out) {
+    EnsureOpen();
     if (!m_stGetMany) {
         IVarStore::GetValues(indexes, out);
         return;
@@ -297,6 +368,7 @@ void clsSqliteVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QV
 
 void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {
     CheckIndex(index, MaxIndex());
+    EnsureOpen();
     const EncodedVar e = EncodeVarValue(value);
     {
         clsStmtReset r(m_stSet);
@@ -364,6 +436,8 @@ QList<qint32> clsSqliteVarStore::ChangedSince(qint64& cursor) {
 
 void clsSqliteVarStore::Resize(qint32 maxIndex) {
     if (maxIndex < 0) throw clsError::InvalidCall();
+    RequestedMaxIndex(maxIndex);
+    EnsureOpen();
     Exec("BEGIN IMMEDIATE");
     try {
         sqlite3_stmt* del = Prepare("DELETE FROM vars WHERE idx > ?1");

@@ -6,6 +6,11 @@
 // Change detection: PRAGMA data_version tells whether another connection committed
 // since the last look, and the store-wide sequence column `chg` tells which
 // elements changed; an idle store costs one pragma step per poll.
+// The file is watched: when it is deleted or replaced by another file under a
+// running panel (its identity on disk changes), the next Poll closes the old
+// connection (leaving the path's log files to the new file), opens what stands at
+// the path now and throws clsError 57 once to say so; while the path is empty
+// every call throws 57 and the file is opened as soon as it is back.
 // Schema and hand-writing rules: docs/variables.md. Owns its connection.
 #include "runtime/IVarStore.h"
 #include "runtime/clsVarStampMirror.h"
@@ -20,7 +25,10 @@ public:
     // Opens the file, creating it (and its folder) with elements 0..maxIndexIfNew
     // when it holds no store yet. Throws clsError 57 when the file cannot be
     // opened or is not a variable store.
-    explicit clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew = 10000);
+    // lWaitMs: how long a call waits for another writer's lock before it fails
+    // (see IVarStore::SetWaitLimit).
+    explicit clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew = 10000,
+                               qint32 lWaitMs = kDefaultStoreWaitMs);
     ~clsSqliteVarStore() override;
     clsSqliteVarStore(const clsSqliteVarStore&) = delete;
     clsSqliteVarStore& operator=(const clsSqliteVarStore&) = delete;
@@ -33,7 +41,9 @@ public:
     void SetValue(qint32 index, const QVariant& value) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
-    void Poll() override { Sync(); }
+    void Poll() override;
+    void SetWaitLimit(qint32 lWaitMs) override;
+    qint32 WaitLimit() const override { return m_lWaitMs; }
     VarStamp CachedStamp(qint32 index) override;
     qint64 ChangeSequence() override { Sync(); return m_cMirror.Sequence(); }
     QList<qint32> ChangedSince(qint64& cursor) override;
@@ -44,6 +54,17 @@ public:
     qint64 RowsFetched() const { return m_llRowsFetched; }
 
 private:
+    struct FileId {
+        quint64 dev = 0, ino = 0;
+        bool bValid = false;
+        bool operator==(const FileId& o) const { return bValid == o.bValid && dev == o.dev && ino == o.ino; }
+    };
+    static FileId FileIdOf(const QString& path);
+    void Open(bool bCreate);
+    // bReplaced: the path now names another file (or none).
+    void Close(bool bReplaced);
+    void CheckFile();
+    void EnsureOpen();
     [[noreturn]] void Fail(const char* what) const;
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
@@ -53,6 +74,9 @@ private:
     QVariant DecodeRow(sqlite3_stmt* st, int col, qint32 index) const;
 
     QString m_strPath;
+    qint32 m_lMaxIfNew = 0;
+    qint32 m_lWaitMs = kDefaultStoreWaitMs;
+    FileId m_cFileId;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stDataVersion = nullptr;
     sqlite3_stmt* m_stInfo = nullptr;

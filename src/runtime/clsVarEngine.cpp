@@ -26,7 +26,8 @@ VarControllerRef clsVarControllers::Add(const QString& name, const QString& prov
     if (provider.compare(ProviderName(), Qt::CaseInsensitive) != 0)
         throw clsError(429, QStringLiteral("Provider not available: ") + provider);
     const QString url = options.trimmed().isEmpty() ? CurrentVarStoreUrl() : options.trimmed();
-    auto controller = std::make_shared<clsVarController>(name, OpenVarStore(url));
+    // The link serves the window: its store may never hold the window for long.
+    auto controller = std::make_shared<clsVarController>(name, OpenVarStore(url, 10000, kInteractiveStoreWaitMs));
     m_colItems.append(controller);
     return controller;
 }

@@ -23,7 +23,24 @@ void IVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>&
     }
 }
 
+qint32 IVarStore::CheckedMaxIndex(qint64 stored) const {
+    if (stored < 0 || stored > kMaxVarIndex)
+        throw clsError(57, QStringLiteral("Variable store %1 is corrupt: its highest element number %2 is outside 0..%3")
+                               .arg(DisplayUrl()).arg(stored).arg(kMaxVarIndex));
+    return static_cast<qint32>(stored);
+}
+
+qint32 IVarStore::RequestedMaxIndex(qint64 requested) {
+    if (requested < 0 || requested > kMaxVarIndex)
+        throw clsError(5, QStringLiteral("A variable store has elements 0..%1 at most; %2 is outside that range")
+                              .arg(kMaxVarIndex).arg(requested));
+    return static_cast<qint32>(requested);
+}
+
 void clsVarStampMirror::Reset(qint32 maxIndex) {
+    // Every caller checks the count first; this is the last line against a count
+    // that would exhaust memory.
+    if (maxIndex < 0 || maxIndex > kMaxVarIndex) throw clsError(57, QStringLiteral("element count out of range"));
     m_vStamps.assign(static_cast<size_t>(maxIndex) + 1, VarStamp{});
     m_vSeq.assign(static_cast<size_t>(maxIndex) + 1, 0);
     m_llSeq = 0;

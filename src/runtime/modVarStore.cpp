@@ -9,10 +9,11 @@
 
 namespace qv {
 
-VarStoreRef OpenVarStore(const QString& url, qint32 maxIndexIfNew) {
+VarStoreRef OpenVarStore(const QString& url, qint32 maxIndexIfNew, qint32 lWaitMs) {
     static QMutex mutex;
     static QHash<QString, std::weak_ptr<IVarStore>> open;
     const clsVarStoreUrl parsed = clsVarStoreUrl::Parse(url);
+    if (maxIndexIfNew > kMaxVarIndex) IVarStore::RequestedMaxIndex(maxIndexIfNew);
     const QString key = url.trimmed();
     QMutexLocker lock(&mutex);
     if (VarStoreRef existing = open.value(key).lock()) return existing;
@@ -22,11 +23,11 @@ VarStoreRef OpenVarStore(const QString& url, qint32 maxIndexIfNew) {
         store = std::make_shared<clsMemoryVarStore>(maxIndexIfNew, parsed.DisplayUrl());
         break;
     case clsVarStoreUrl::Kind::Sqlite:
-        store = std::make_shared<clsSqliteVarStore>(parsed.strPath, maxIndexIfNew);
+        store = std::make_shared<clsSqliteVarStore>(parsed.strPath, maxIndexIfNew, lWaitMs);
         break;
     case clsVarStoreUrl::Kind::Redis:
     case clsVarStoreUrl::Kind::RedisUnix:
-        store = std::make_shared<clsRedisVarStore>(parsed, maxIndexIfNew);
+        store = std::make_shared<clsRedisVarStore>(parsed, maxIndexIfNew, lWaitMs);
         break;
     }
     open.insert(key, store);

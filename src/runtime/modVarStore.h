@@ -8,7 +8,8 @@
 namespace qv {
 
 // Throws clsError 5 for a malformed URL and 57 when the store cannot be opened.
-// `maxIndexIfNew` is used only when the store does not exist yet.
-VarStoreRef OpenVarStore(const QString& url, qint32 maxIndexIfNew = 10000);
+// `maxIndexIfNew` is used only when the store does not exist yet; `lWaitMs` is the
+// wait limit of a store opened here (IVarStore::SetWaitLimit), also while opening.
+VarStoreRef OpenVarStore(const QString& url, qint32 maxIndexIfNew = 10000, qint32 lWaitMs = kDefaultStoreWaitMs);
 
 } // namespace qv

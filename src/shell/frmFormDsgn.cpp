@@ -443,9 +443,16 @@ bool frmFormDsgn::OpenVarsLink() {
         m_objVars = ctl->Variables().Add(QStringLiteral("@VARS"), QString());
         const VarVariableRef max = ctl->Variables().Add(QStringLiteral("@VARS_MAX"), QString());
         CLng(max->Value());
+        if (!m_strVarsLinkFault.isEmpty()) DebugPrint(QStringLiteral("frmFormDsgn: variable link open"));
+        m_strVarsLinkFault.clear();
         return true;
     } catch (const std::exception& e) {
-        DebugPrint(QStringLiteral("frmFormDsgn: variable link - ") + QString::fromUtf8(e.what()));
+        m_objVars.reset();
+        m_objEngine.reset();
+        // Tried again on every tick: the same fault is written once.
+        const QString fault = QString::fromUtf8(e.what());
+        if (fault != m_strVarsLinkFault) DebugPrint(QStringLiteral("frmFormDsgn: variable link - ") + fault);
+        m_strVarsLinkFault = fault;
         return false;
     }
 }
@@ -826,6 +833,10 @@ void frmFormDsgn::ResizeOuterTwips(qint32 lWidth, qint32 lHeight) {
 }
 
 void frmFormDsgn::Timer_Timer() {
+    // A link that could not be opened (a store that was down, a refused password)
+    // is tried again on every tick, so the panel comes live once the store can be
+    // had; until then the run cycle reports the missing store once.
+    if (m_bLoaded && !m_objVars) OpenVarsLink();
     if (m_objRunCycle) m_objRunCycle->Tick(*this);
 }
 

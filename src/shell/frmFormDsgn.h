@@ -300,6 +300,7 @@ private:
     std::unique_ptr<clsPanelFile> m_objSerializer;
     std::shared_ptr<clsVarEngine> m_objEngine;
     std::shared_ptr<clsVarVariable> m_objVars;
+    QString m_strVarsLinkFault; // the last reason the link could not be opened
     std::unique_ptr<IRunCycle> m_objRunCycle;
     std::unique_ptr<clsMessageHook> m_clsHook;
     std::unique_ptr<QObject> m_objKeyPreview;

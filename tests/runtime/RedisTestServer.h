@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 #include <memory>
 
 class RedisTestServer {
@@ -49,6 +50,7 @@ public:
 
     void Stop() {
         if (!m_proc) return;
+        Pause(false);
         m_proc->terminate();
         if (!m_proc->waitForFinished(5000)) {
             m_proc->kill();
@@ -56,6 +58,12 @@ public:
         }
         m_proc.reset();
         QFile::remove(SocketPath());
+    }
+
+    // Stops or resumes the server process as a hung server would: connections are
+    // still accepted by the system, nothing is answered.
+    void Pause(bool bPaused) {
+        if (m_proc && m_proc->processId() > 0) ::kill(static_cast<pid_t>(m_proc->processId()), bPaused ? SIGSTOP : SIGCONT);
     }
 
     QString SocketPath() const { return m_dir.filePath(QStringLiteral("redis.sock")); }

@@ -85,6 +85,18 @@ print(b[:2].decode(), *struct.unpack("<iiHH", b[18:30])[0:2], struct.unpack("<H"
   check "missing bytes file" 1 "$(rc "$tool" "${v[@]}" set 1 --bytes "$work/none")"
 }
 
+corrupt_counts() { # store URL, command that sets the stored highest element number to $1
+  local url=$1 setmax=$2 n
+  for n in -5 2147483647 100000000; do
+    $setmax "$n"
+    check "count $n: store error, no abort" 1 "$(rc "$tool" --vars "$url" get 1)"
+    check "count $n: named corrupt" 1 "$("$tool" --vars "$url" get 1 2>&1 | grep -c 'is corrupt')"
+  done
+  $setmax 40
+  check "count mended" 0 "$(rc "$tool" --vars "$url" get 1)"
+  check "init beyond the largest store" 2 "$(rc "$tool" --vars "$url" init --max 100000000)"
+}
+
 # command-line errors: exit 2
 check "help" 0 "$(rc "$tool" --help)"
 check "no command" 2 "$(rc "$tool")"
@@ -103,12 +115,16 @@ check "default store in the data folder" 0 "$(XDG_DATA_HOME="$work/xdg" QUORVEL_
 [ -f "$work/xdg/Quorvel/vars.db" ]; check "default store file" 0 $?
 
 run_suite "sqlite:$work/vars.db"
+sqlite_setmax() { sqlite3 "$work/vars.db" "UPDATE info SET value = $1 WHERE name = 'max'"; }
+corrupt_counts "sqlite:$work/vars.db" sqlite_setmax
 
 if command -v redis-server >/dev/null; then
   redis-server --port 0 --unixsocket "$work/redis.sock" --save "" --appendonly no --dir "$work" >/dev/null 2>&1 &
   redis_pid=$!
   for _ in $(seq 100); do redis-cli -s "$work/redis.sock" ping >/dev/null 2>&1 && break; sleep 0.05; done
   run_suite "redis+unix://$work/redis.sock"
+  redis_setmax() { redis-cli -s "$work/redis.sock" HSET quorvel:meta max "$1" >/dev/null; }
+  corrupt_counts "redis+unix://$work/redis.sock" redis_setmax
 else
   echo "redis-server not installed: Redis part skipped"
 fi

@@ -39,10 +39,16 @@ class FlakyStore : public IVarStore {
 public:
     clsMemoryVarStore inner{100};
     bool bDown = false;
+    bool bWritesDown = false; // reads work, writes fail (another writer's lock)
+    mutable int lCalls = 0;   // calls that would touch the medium
     QString DisplayUrl() const override { return QStringLiteral("flaky:"); }
     qint32 MaxIndex() override { Check(); return inner.MaxIndex(); }
     QVariant GetValue(qint32 i) override { Check(); return inner.GetValue(i); }
-    void SetValue(qint32 i, const QVariant& v) override { Check(); inner.SetValue(i, v); }
+    void SetValue(qint32 i, const QVariant& v) override {
+        Check();
+        if (bWritesDown) throw clsError(57, QStringLiteral("Variable store flaky: database is locked"));
+        inner.SetValue(i, v);
+    }
     VarStamp GetStamp(qint32 i) override { Check(); return inner.GetStamp(i); }
     QList<VarStamp> GetStamps(const QList<qint32>& l) override { Check(); return inner.GetStamps(l); }
     void Poll() override { Check(); }
@@ -52,6 +58,7 @@ public:
 
 private:
     void Check() const {
+        ++lCalls;
         if (bDown) throw clsError(57, QStringLiteral("Variable store flaky: connection refused"));
     }
 };
@@ -105,6 +112,8 @@ private slots:
     void sameReportShownOnce();
     void failingStoreReportedOnceAndRecovers();
     void startWhileStoreDownIsMadeUpLater();
+    void failingStoreIsAskedOncePerTick_data();
+    void failingStoreIsAskedOncePerTick();
     void sqliteWriterProcessWhileTicking();
     void manyChangesInOneTick_data();
     void manyChangesInOneTick();
@@ -722,6 +731,50 @@ void tst_runcycle::startWhileStoreDownIsMadeUpLater() {
     const qint32 count = flaky->inner.GetStamp(5).lCount;
     f.Tick();
     QCOMPARE(flaky->inner.GetStamp(5).lCount, count);
+    QCOMPARE(box.prompts.size(), 1);
+}
+
+// A store that cannot be had costs a tick one wait, not one per model: after the
+// first failure the tick does without it; every tick tries again, and what waited
+// is done once the store is back.
+void tst_runcycle::failingStoreIsAskedOncePerTick_data() {
+    QTest::addColumn<bool>("readsWork");
+    QTest::newRow("store down") << false;
+    QTest::newRow("writes refused, reads work") << true;
+}
+
+void tst_runcycle::failingStoreIsAskedOncePerTick() {
+    QFETCH(bool, readsWork);
+    MessageCapture box;
+    auto flaky = std::make_shared<FlakyStore>();
+    RunFixture f(flaky);
+    const PageRef page = f.AddPage();
+    QList<CtrlRef> buttons;
+    for (int i = 1; i <= 10; ++i) {
+        f.Add(page, LABEL, {{"Caption", QStringLiteral("init%1;#+%1").arg(i)}});
+        buttons << f.Add(page, BUTTON, {{"VarsValue", QStringLiteral(";#-%1").arg(20 + i)}});
+    }
+    (readsWork ? flaky->bWritesDown : flaky->bDown) = true;
+    flaky->lCalls = 0;
+    f.Start();
+    QCOMPARE(flaky->lCalls, readsWork ? 2 : 1); // the poll (when it works) and one write
+    for (const CtrlRef& b : buttons) b->ICtrl_LetModifyData(true);
+    for (int tick = 0; tick < 3; ++tick) {
+        flaky->lCalls = 0;
+        f.Tick();
+        QCOMPARE(flaky->lCalls, readsWork ? 2 : 1);
+    }
+    QCOMPARE(box.prompts.size(), 1);
+    for (const CtrlRef& b : buttons) QVERIFY(b->ICtrl_ModifyData()); // waiting, not lost
+
+    flaky->bDown = flaky->bWritesDown = false;
+    f.Tick();
+    QVERIFY(!f.cycle.StoreFailing());
+    for (int i = 1; i <= 10; ++i) {
+        QCOMPARE(flaky->inner.GetValue(i), QVariant(QStringLiteral("init%1").arg(i)));
+        QCOMPARE(flaky->inner.GetValue(20 + i), QVariant(false));
+    }
+    for (const CtrlRef& b : buttons) QVERIFY(!b->ICtrl_ModifyData());
     QCOMPARE(box.prompts.size(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/clsRedisVarStore.h"
 #include "runtime/clsSqliteVarStore.h"
 #include "runtime/clsVarStoreUrl.h"
+#include "runtime/modVarStore.h"
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -617,6 +618,184 @@ private slots:
                 QVERIFY(!e.Description().contains(QStringLiteral("wrong-pw")));
             }
         }
+    }
+
+    // A stored element count that no store can have (a corrupt file, a hand edit
+    // of the server's meta data) is refused as a corrupt store when the store is
+    // opened and when it changes under a running one, before anything is allocated
+    // for it; a mended count works again.
+    void corruptElementCountIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("count");
+        for (const char* k : {"sqlite", "redis"})
+            for (const char* n : {"-5", "2147483647", "100000000", "'many'"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(k), QLatin1String(n))))
+                    << QString::fromLatin1(k) << QString::fromLatin1(n);
+    }
+    void corruptElementCountIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, count);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef running = Open(kind, 20);
+        running->SetValue(3, 1);
+        const QString path = m_strSqlitePath;
+        auto setCount = [&](const QString& n) {
+            if (kind == QLatin1String("sqlite"))
+                QVERIFY(clsRawSqlite(path).Exec(QStringLiteral("UPDATE info SET value = %1 WHERE name = 'max'").arg(n)));
+            else
+                m_redis.Command({"HSET", "quorvel:meta", "max", QString(n).remove(QLatin1Char('\'')).toUtf8()});
+        };
+        auto isCorrupt = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const clsError& e) {
+                return e.Number() == 57 && e.Description().contains(QStringLiteral("is corrupt"));
+            }
+            return false;
+        };
+        setCount(count);
+        QVERIFY(isCorrupt([&] { running->Poll(); }));
+        QVERIFY(isCorrupt([&] {
+            if (kind == QLatin1String("sqlite")) clsSqliteVarStore s(path);
+            else clsRedisVarStore s(clsVarStoreUrl::Parse(m_redis.UnixUrl()));
+        }));
+        setCount(QStringLiteral("20"));
+        running->Poll();
+        QCOMPARE(running->GetValue(3), QVariant(1));
+    }
+
+    void elementCountsBeyondTheLargestStoreAreRefused() {
+        QCOMPARE(kMaxVarIndex, 1000000);
+        auto number = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const clsError& e) {
+                return e.Number();
+            }
+            return 0;
+        };
+        QCOMPARE(number([] { OpenVarStore(QStringLiteral("memory:toolarge"), kMaxVarIndex + 1); }), 5);
+        clsSqliteVarStore s(m_dir.filePath(QStringLiteral("resize.db")), 5);
+        QCOMPARE(number([&] { s.Resize(kMaxVarIndex + 1); }), 5);
+        QCOMPARE(s.MaxIndex(), 5);
+    }
+
+    // A store file deleted, or deleted and made anew, under a running store: the
+    // store notices at its next poll, says so once (error 57) and works on what
+    // stands at the path from then on; its writes reach the others and theirs reach it.
+    void sqliteFileReplacedUnderTheStore_data() {
+        QTest::addColumn<bool>("recreatedAtOnce");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("deleted, then made anew") << false;
+    }
+    void sqliteFileReplacedUnderTheStore() {
+        QFETCH(bool, recreatedAtOnce);
+        const QString path = m_dir.filePath(QStringLiteral("replaced%1.db").arg(recreatedAtOnce));
+        clsSqliteVarStore panel(path, 20);
+        panel.SetValue(1, QStringLiteral("old"));
+        panel.Poll();
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        auto failure = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const clsError& e) {
+                return e.Number() == 57 ? e.Description() : QStringLiteral("error %1").arg(e.Number());
+            }
+            return QString();
+        };
+        std::unique_ptr<clsSqliteVarStore> other;
+        if (recreatedAtOnce) {
+            other = std::make_unique<clsSqliteVarStore>(path, 20);
+            other->SetValue(1, QStringLiteral("new"));
+            QVERIFY(failure([&] { panel.Poll(); }).contains(QStringLiteral("replaced")));
+        } else {
+            QVERIFY(failure([&] { panel.Poll(); }).contains(QStringLiteral("gone")));
+            QVERIFY(failure([&] { panel.SetValue(2, 1); }).contains(QStringLiteral("gone")));
+            QVERIFY(failure([&] { panel.GetValue(1); }).contains(QStringLiteral("gone")));
+            QHash<qint32, QVariant> values;
+            QVERIFY(failure([&] { panel.GetValues({1, 2}, values); }).contains(QStringLiteral("gone")));
+            QVERIFY(failure([&] { panel.Poll(); }).contains(QStringLiteral("gone")));
+            QVERIFY(!QFile::exists(path)); // never made anew by a store that lost its file
+            other = std::make_unique<clsSqliteVarStore>(path, 20);
+            other->SetValue(1, QStringLiteral("new"));
+        }
+        QCOMPARE(failure([&] { panel.Poll(); }), QString());
+        QCOMPARE(panel.GetValue(1), QVariant(QStringLiteral("new")));
+        panel.SetValue(2, QStringLiteral("from the panel"));
+        QCOMPARE(other->GetValue(2), QVariant(QStringLiteral("from the panel")));
+        other->SetValue(3, 7);
+        qint64 cursor = 0;
+        QVERIFY(panel.ChangedSince(cursor).contains(3));
+        QCOMPARE(panel.GetValue(3), QVariant(7));
+    }
+
+    // The window's link waits at most a short while for a store: another writer's
+    // lock or a server that does not answer fails the call (57) instead of holding
+    // the window, and the store works again once the cause is gone.
+    void waitLimitBoundsLockedAndSilentStores() {
+        QCOMPARE(OpenVarStore(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("wait.db")), 20,
+                              kInteractiveStoreWaitMs)->WaitLimit(),
+                 kInteractiveStoreWaitMs);
+        const QString path = m_dir.filePath(QStringLiteral("locked.db"));
+        clsSqliteVarStore store(path, 20, kInteractiveStoreWaitMs);
+        {
+            clsRawSqlite holder(path);
+            QVERIFY(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(holder.Exec(QStringLiteral("UPDATE vars SET type = 'int', value = 1 WHERE idx = 4")));
+            try {
+                store.SetValue(5, 1);
+                QFAIL("wrote past another writer's exclusive lock");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 57);
+            }
+            QVERIFY(holder.Exec(QStringLiteral("COMMIT")));
+        }
+        store.SetValue(5, 1);
+        QCOMPARE(store.GetValue(4), QVariant(1));
+
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        m_redis.Command({"FLUSHALL"});
+        clsRedisVarStore redis(clsVarStoreUrl::Parse(m_redis.UnixUrl()), 20, kInteractiveStoreWaitMs);
+        redis.SetValue(6, 1);
+        m_redis.Pause(true);
+        const std::function<void()> calls[] = {[&] { redis.Poll(); }, [&] { redis.SetValue(6, 2); },
+                                               [&] { redis.GetValue(6); }};
+        for (const auto& call : calls) {
+            try {
+                call();
+                m_redis.Pause(false);
+                QFAIL("a paused server answered");
+            } catch (const clsError& e) {
+                QCOMPARE(e.Number(), 57);
+            }
+        }
+        m_redis.Pause(false);
+        redis.SetValue(6, 3);
+        QCOMPARE(redis.GetValue(6), QVariant(3));
+    }
+
+    // A refused password leaves no connection open on the server (the store is
+    // never made, so nothing else could close it).
+    void redisRefusedPasswordLeavesNoConnection() {
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        RedisTestServer secured;
+        QVERIFY(secured.Start(QStringLiteral("right-pw"), true));
+        auto clients = [&] {
+            const QByteArray info = secured.Command({"INFO", "clients"});
+            const qsizetype at = info.indexOf("connected_clients:");
+            return at < 0 ? -1 : info.mid(at + 18, info.indexOf('\r', at) - at - 18).toInt();
+        };
+        const int before = clients();
+        QVERIFY(before >= 1);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY_THROWS_EXCEPTION(clsError, [&] {
+                clsRedisVarStore s(clsVarStoreUrl::Parse(QStringLiteral("redis://:wrong-pw@127.0.0.1:%1").arg(secured.Port())));
+            }());
+        }
+        QCOMPARE(clients(), before);
+        clsRedisVarStore good(clsVarStoreUrl::Parse(QStringLiteral("redis://:right-pw@127.0.0.1:%1").arg(secured.Port())), 20);
+        good.SetValue(1, 1);
+        QCOMPARE(clients(), before + 1);
     }
 
     void redisNothingListening() {

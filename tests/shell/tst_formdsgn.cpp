@@ -15,9 +15,11 @@
 #include "persistence/modPicLib.h"
 #include "platform/clsError.h"
 #include "platform/clsMessageService.h"
+#include "platform/modSafeFile.h"
 #include "platform/modUnits.h"
 #include "platform/modWindows.h"
 #include "properties/modPropertyCatalogue.h"
+#include "runtime/clsVarVariable.h"
 #include "shell/IRunCycle.h"
 #include "shell/IWindowRunHost.h"
 #include "shell/clsProfile.h"
@@ -36,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <QTest>
 #include <memory>
 
@@ -117,6 +120,9 @@ private slots:
     void settingsRead_data();
     void settingsRead();
     void settingsWrittenAtUnload();
+    void settingsSurviveAFailingDisk_data();
+    void settingsSurviveAFailingDisk();
+    void variableLinkOpenedOnceTheStoreCanBeHad();
     void startUpState();
     void modeSwitch();
     void runWindowOptions_data();
@@ -228,6 +234,63 @@ void tst_formdsgn::settingsWrittenAtUnload() {
     QCOMPARE(p.GetString("FormSize", "RunHeight", ""), QString("7400"));
     QCOMPARE(p.GetString("FormSize", "Width", ""), QString::number(editWidth));
     QCOMPARE(p.GetString("FormSize", "Junk", "gone"), QString("gone"));
+}
+
+// The settings are replaced in one piece at unload: a disk that fails on the way
+// leaves the old file whole, never emptied by the sections deleted first.
+void tst_formdsgn::settingsSurviveAFailingDisk_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("disk full") << "write";
+    QTest::newRow("lost write reported at sync") << "sync";
+}
+
+void tst_formdsgn::settingsSurviveAFailingDisk() {
+    QFETCH(QString, fault);
+    const QByteArray old = "[Other]\nKey=1\n[FormSize]\nRunWidth=9000\n";
+    WriteFile(ConfigFile(), old);
+    auto w = NewWindow();
+    FileFaultHooks hooks;
+    if (fault == QLatin1String("write"))
+        hooks.fnWrite = [](int, const char*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+    else
+        hooks.fnSyncFile = [](int) {
+            errno = EIO;
+            return -1;
+        };
+    SetFileFaultHooks(hooks);
+    w->Unload();
+    SetFileFaultHooks({});
+    QFile f(ConfigFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+}
+
+// A store that cannot be had when the window starts (here: its folder is a file)
+// fails the start-up as before, and the run timer tries the link again on every
+// tick until the store can be had.
+void tst_formdsgn::variableLinkOpenedOnceTheStoreCanBeHad() {
+    const QString blocker = m_dir->path() + "/blocked";
+    WriteFile(blocker, "a file where the store's folder should be");
+    qputenv("QUORVEL_VARS", ("sqlite:" + blocker + "/vars.db").toUtf8());
+    struct Restore {
+        ~Restore() { qputenv("QUORVEL_VARS", "memory:shelltest"); }
+    } restore;
+    auto w = NewWindow();
+    QVERIFY(!w->Vars());
+    QVERIFY(Prompts().contains(QStringLiteral("Loading Failed.")));
+    w->Show(); // what a client does next: the window runs without a store
+    QVERIFY(w->RunTimerActive());
+    QTest::qWait(3 * w->RunTimerInterval());
+    QVERIFY(!w->Vars());
+    QVERIFY(QFile::remove(blocker));
+    QTRY_VERIFY(w->Vars());
+    w->Vars()->SetIndex(3);
+    w->Vars()->SetValue(QStringLiteral("live"));
+    QCOMPARE(w->Vars()->Value(), QVariant(QStringLiteral("live")));
+    w->Unload();
 }
 
 // ---------------------------------------------------------------- start-up and modes
