@@ -45,10 +45,7 @@ QRect TwipsRectOf(QWidget* ctl) {
 
 clsDesignGestures::clsDesignGestures(uctlPage& canvas) : m_canvas(canvas) {}
 
-clsDesignGestures::~clsDesignGestures() {
-    if (Active() && m_canvas.m_picCanvas && QWidget::mouseGrabber() == m_canvas.m_picCanvas)
-        m_canvas.m_picCanvas->releaseMouse();
-}
+clsDesignGestures::~clsDesignGestures() = default;
 
 qint32 clsDesignGestures::SnapToGrid(qint32 v, qint32 lStep) {
     if (lStep <= 1) return v;
@@ -101,14 +98,8 @@ void clsDesignGestures::ShowBand(const QRect& rcSurface) {
     m_band->show();
 }
 
-void clsDesignGestures::BeginGrab() {
-    // Everything the mouse does until the button is released goes to the surface.
-    if (m_canvas.m_picCanvas->isVisible()) m_canvas.m_picCanvas->grabMouse();
-}
-
 void clsDesignGestures::EndGesture() {
     if (m_band) m_band->hide();
-    if (QWidget::mouseGrabber() == m_canvas.m_picCanvas) m_canvas.m_picCanvas->releaseMouse();
     m_lDragState = DragNone;
 }
 
@@ -138,7 +129,6 @@ void clsDesignGestures::ControlPress(QWidget* ctl, const QPoint& ptGlobal) {
     m_ptPress = SurfacePoint(ptGlobal, false);
     m_rcStart = ctl->geometry();
     m_bMoved = false;
-    BeginGrab();
 }
 
 void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
@@ -161,8 +151,7 @@ void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
         m_cDragRect = clsRect(p.x(), p.y(), p.x(), p.y());
         m_lDrawKind = tool;
         m_lDragState = DragDrawing;
-        BeginGrab();
-        return;
+            return;
     }
     if (shell) {
         shell->RefreshProperties();
@@ -186,7 +175,6 @@ void clsDesignGestures::HandlePress(int iHandle, const QPoint&) {
     m_lDragState = DragSizing;
     ShowBand(QRect(QPoint(m_cDragRect.Left(), m_cDragRect.Top()), QPoint(m_cDragRect.Right(), m_cDragRect.Bottom()))
                  .normalized());
-    BeginGrab();
 }
 
 // ============================================================ moves

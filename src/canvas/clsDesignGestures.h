@@ -3,8 +3,11 @@
 // mode — selecting a control with a press, moving it with a drag (an outline follows
 // the mouse, the drop is snapped to the grid), sizing the current control by one of
 // its eight handles and drawing a new control of the toolbox's kind on the empty
-// surface (a band follows the mouse). While a gesture runs the surface holds the
-// mouse; positions and sizes are shown in the edit toolbar's info box. What a
+// surface (a band follows the mouse). A gesture holds the mouse from the press to
+// the release: the widget pressed (surface, handle or control, all the canvas's)
+// keeps receiving it, and the canvas passes every move and the release on here,
+// with the position confined to the surface for bands. Positions and sizes are
+// shown in the edit toolbar's info box. What a
 // gesture changes goes to the canvas's IDesignChanges; without one a gesture ends
 // without a change.
 //
@@ -73,7 +76,6 @@ private:
     QPoint SurfacePoint(const QPoint& ptGlobal, bool bConfined) const;
     void UpdateBand(const QPoint& ptGlobal);
     void ShowBand(const QRect& rcSurface);
-    void BeginGrab();
     void EndGesture();
     void EndMove(const QPoint& ptGlobal);
     void EndSizing();
