@@ -923,8 +923,8 @@ void uctlPage::SelectByDesignPress(QWidget* ctl) {
 
 bool uctlPage::GestureMouseEvent(QWidget* w, QEvent* event) {
     // Presses on the surface and the handles start gestures in design mode; while
-    // one runs, the moves and the release come here from wherever Qt sends them
-    // (the surface holds the mouse, or the widget pressed when it could not).
+    // one runs, the widget pressed keeps the mouse and its moves and release come
+    // here.
     const auto* me = static_cast<QMouseEvent*>(event);
     const QPoint global = me->globalPosition().toPoint();
     clsDesignGestures& g = *m_cGestures;
