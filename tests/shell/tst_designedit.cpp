@@ -399,6 +399,15 @@ void tst_designedit::drawEveryKind() {
     QVERIFY(m_w->ToolBoxButton("pointer")->isChecked());
     QVERIFY(g_bModified);
     QCOMPARE(m_w->InformationText(), Info(544, r));
+    // Whatever the kind's widget is made of, a drag on it moves it and its handle
+    // sizes it.
+    const QPoint centre = m->m_objCtrl->geometry().center();
+    Drag(centre, centre + QPoint(16, 24));
+    QCOMPARE(RectOf(m), r.translated(240, 360));
+    const QPoint corner = Canvas()->HandleBox(4)->geometry().center();
+    Drag(corner, corner + QPoint(16, 0));
+    if (kind == KIND_COMBO) QVERIFY(RectOf(m).width() > r.width()); // unsnapped
+    else QCOMPARE(RectOf(m).width(), r.width() + 240);
 }
 
 void tst_designedit::drawTooSmallCreatesNothing_data() {
