@@ -365,6 +365,7 @@ void tst_picman::closing_data() {
     QTest::addColumn<QString>("selectFile");
     QTest::newRow("OK returns the clicked row") << false << 1 << "cmdOK" << false << "b.bmp";
     QTest::newRow("Enter returns the clicked row") << false << 0 << "enter" << false << "A.BMP";
+    QTest::newRow("double-click takes the row") << false << -1 << "double-click" << false << "b.bmp";
     QTest::newRow("OK on an empty library keeps the text") << true << -1 << "cmdOK" << false << "old.bmp";
     QTest::newRow("Cancel keeps the text") << false << 1 << "cmdCancel" << true << "old.bmp";
     QTest::newRow("Escape keeps the text") << false << 0 << "escape" << true << "old.bmp";
@@ -383,7 +384,11 @@ void tst_picman::closing() {
     const bool ok = Show(dlg, [&](frmPicMan& d) {
         auto* grid = Child<QTableWidget>(d, "grdPicList");
         if (clickRow >= 0) ClickRow(grid, clickRow);
-        if (button == "enter") QTest::keyClick(grid, Qt::Key_Return);
+        if (button == "double-click") {
+            const QPoint at = grid->visualRect(grid->model()->index(1, 1)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        } else if (button == "enter") QTest::keyClick(grid, Qt::Key_Return);
         else if (button == "escape") QTest::keyClick(grid, Qt::Key_Escape);
         else QTest::mouseClick(Child<QPushButton>(d, qPrintable(button)), Qt::LeftButton);
         QVERIFY(!d.isVisible());

@@ -112,6 +112,11 @@ frmPicMan::frmPicMan(QWidget* parent) : QDialog(parent) {
     connect(m_grdPicList, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { OnCurrentCellChanged(row, column); });
     connect(m_grdPicList, &QTableWidget::cellClicked, this, &frmPicMan::OnCurrentCellChanged);
+    // A double-click on a file is the quick way to take it.
+    connect(m_grdPicList, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        OnCurrentCellChanged(row, column);
+        cmdOK_Click();
+    });
     connect(m_chkPreview, &QCheckBox::toggled, this, [this] { ShowPreview(FileNameOfRow(m_lSelRow)); });
     connect(m_cmdImport, &QPushButton::clicked, this, &frmPicMan::cmdImport_Click);
     connect(m_cmdRemove, &QPushButton::clicked, this, &frmPicMan::cmdRemove_Click);
