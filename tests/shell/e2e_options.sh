@@ -34,13 +34,27 @@ check() { # name, expected, actual
 }
 fatal() { echo "FAIL: $*"; [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/app.log"; exit 1; }
 
-# An X server on a display nobody else uses: it tells its number itself.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u 3 display || fatal "Xvfb did not start: $(cat "$work/xvfb.log")"
-exec 3<&-
-export DISPLAY=":$display"
+# An X server on a display nobody else uses: it tells its number itself. Other
+# servers come and go on this machine at the same time; one that cannot be
+# reached once it has told its number is replaced by another.
+start_x() {
+  local display=""
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 -u 3 display
+  exec 3<&-
+  [ -n "$display" ] || return 1
+  export DISPLAY=":$display"
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+for attempt in 1 2 3; do
+  start_x && break
+  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  [ "$attempt" -eq 3 ] && fatal "no X server could be reached: $(cat "$work/xvfb.log")"
+done
 
 export QUORVEL_LANG=en LC_ALL=C.UTF-8 QUORVEL_VARS="memory:e2e-options"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
@@ -63,7 +77,7 @@ for _ in $(seq 100); do
   [ -n "$win" ] && break
   sleep 0.1
 done
-[ -n "$win" ] || fatal "the main window did not appear"
+[ -n "$win" ] || fatal "the main window did not appear on $DISPLAY"
 # Ready for clients once it answers on the bus.
 for _ in $(seq 100); do "$ctl" --timeout 2000 mode >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 0.5

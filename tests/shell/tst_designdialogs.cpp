@@ -8,13 +8,17 @@
 #include "canvas/uctlPage.h"
 #include "model/clsPages.h"
 #include "platform/clsMessageService.h"
+#include "persistence/modPicLib.h"
 #include "platform/modUnits.h"
+#include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +58,7 @@ private slots:
     void optionsReachTheWindow();
     void gridInterval_data();
     void gridInterval();
+    void pictureLibraryFromTheToolbar();
 
 private:
     std::unique_ptr<frmFormDsgn> NewWindow() {
@@ -151,6 +156,37 @@ void tst_designdialogs::gridInterval() {
     QCOMPARE(gx, x);
     QCOMPARE(gy, y);
     QCOMPARE(w->GetShowGrid(), show);
+    w->Unload();
+}
+
+// ---------------------------------------------------------------- picture library
+
+void tst_designdialogs::pictureLibraryFromTheToolbar() {
+    auto w = NewWindow();
+    const QString source = m_dir->path() + "/logo.bmp";
+    QImage img(32, 24, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QVERIFY(img.save(source, "BMP"));
+    clsMessageService::Instance().SetFileAnswerer([&](const FileRequest&) { return source; });
+    bool managing = false;
+    m_fnDrive = [&](QDialog& d) {
+        auto* p = qobject_cast<frmPicMan*>(&d);
+        QVERIFY(p);
+        managing = p->ShowType() == 0 && Child<QPushButton>(d, "cmdImport")->isVisible();
+        QTest::mouseClick(Child<QPushButton>(d, "cmdImport"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+    };
+    w->EditToolbarClick("piclib");
+    clsMessageService::Instance().SetFileAnswerer(nullptr);
+    QVERIFY(managing);
+    QVERIFY(g_bModified);
+    QCOMPARE(FindLibraryIndex("LOGO.BMP"), 0);
+    QVERIFY(QFile::exists(g_strPicLibFolderPath + "/logo.bmp"));
+    // Saved, the picture goes with the panel into its library folder.
+    const QString panel = m_dir->path() + "/panel.xml";
+    QVERIFY(w->SaveFile(panel));
+    QVERIFY(QFile::exists(m_dir->path() + "/panel.img/logo.bmp"));
+    QCOMPARE(FindLibraryIndex("logo.bmp"), 0);
     w->Unload();
 }
 
