@@ -47,19 +47,19 @@ frmZOrderSetting::frmZOrderSetting(clsDesignChanges& changes, QWidget* parent)
     m_tbrList->setIconSize(QSize(20, 20));
     m_tbrList->setMovable(false);
     m_tbrList->addSeparator();
-    struct Spec {
+    struct ButtonDef {
         const char* key;
         const char* tip;
         int id;
         void (frmZOrderSetting::*fn)();
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {"up", "Up", 7001, &frmZOrderSetting::MoveRowUp},
         {"down", "Down", 7002, &frmZOrderSetting::MoveRowDown},
         {"reload", "Reload", 7003, &frmZOrderSetting::LoadZOrderList},
         {"reflection", "Reflect in the page", 7004, &frmZOrderSetting::ReflectZOrder},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : buttons) {
         QAction* a = m_tbrList->addAction(Picture(s.key), Caption(s.tip, s.id));
         a->setObjectName(QLatin1String(s.key));
         a->setToolTip(Caption(s.tip, s.id));
