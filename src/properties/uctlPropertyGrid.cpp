@@ -243,21 +243,24 @@ public:
         QStyleOptionViewItem opt(option);
         opt.state &= ~QStyle::State_HasFocus;
         if (index.column() == 0 && !(opt.state & QStyle::State_Selected)) painter->fillRect(opt.rect, kNameShade);
-        QStyledItemDelegate::paint(painter, opt, index);
         // A dialog row offers its "..." where the button will appear.
-        if (index.column() == 1 && index.row() == m_grid->Row() && !m_grid->m_ctlCurrentEdit) {
+        bool dialogMark = false;
+        if (index.column() == 1 && index.row() == m_grid->Row()) {
             const PropertyItemRef item = m_grid->ItemOfGridRow(index.row());
-            if (item && item->TypeID() == PROPTYPE_DIALOG) {
-                const int side = opt.rect.height();
-                const QRect box(opt.rect.right() - side + 1, opt.rect.top(), side, side);
-                painter->save();
-                painter->setPen(kGridLine.darker(130));
-                painter->setBrush(opt.palette.button());
-                painter->drawRect(box.adjusted(1, 1, -2, -2));
-                painter->setPen(opt.palette.buttonText().color());
-                painter->drawText(box, Qt::AlignCenter, QStringLiteral("..."));
-                painter->restore();
-            }
+            dialogMark = item && item->TypeID() == PROPTYPE_DIALOG;
+        }
+        const int side = opt.rect.height();
+        if (dialogMark) opt.rect.setWidth(qMax(0, opt.rect.width() - side));
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (dialogMark && !m_grid->m_ctlCurrentEdit) {
+            const QRect box(option.rect.right() - side + 1, option.rect.top(), side, side);
+            painter->save();
+            painter->setPen(kGridLine.darker(130));
+            painter->setBrush(opt.palette.button());
+            painter->drawRect(box.adjusted(1, 1, -2, -2));
+            painter->setPen(opt.palette.buttonText().color());
+            painter->drawText(box, Qt::AlignCenter, QStringLiteral("..."));
+            painter->restore();
         }
     }
 
@@ -304,6 +307,9 @@ uctlPropertyGrid::uctlPropertyGrid(QWidget* parent) : QWidget(parent) {
     m_grdGrid->setWordWrap(false);
     m_grdGrid->setTextElideMode(Qt::ElideRight);
     m_grdGrid->horizontalHeader()->hide();
+    // The value column takes what the name column leaves; long values are cut
+    // with "..." and shown whole in their tool tip and editor.
+    m_grdGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grdGrid->verticalHeader()->hide();
     m_grdGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_grdGrid->horizontalHeader()->setStretchLastSection(true);

@@ -4,6 +4,8 @@
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "platform/modDebug.h"
+#include "platform/modReflection.h"
+#include "shell/clsPropertyEditing.h"
 #include "platform/modWindows.h"
 #include "shell/dialogs/clsPanelOptions.h"
 #include "shell/modGlobals.h"
@@ -127,6 +129,20 @@ bool clsDesignChanges::ApplyControlOrder(uctlPage* canvas, const QList<qint32>& 
     }
     g_bModified = true;
     return ok;
+}
+
+bool clsDesignChanges::CommitProperty(clsObject& target, const QString& strName, const QVariant& vValue,
+                                      bool bMarkModified) {
+    QVariant before;
+    const bool haveBefore = GetPropertyByName(&target, strName, before);
+    if (!clsPropertyEditing::LetPropertyByName(&target, strName, vValue)) {
+        // A setter stores before its live control may refuse: put the old value
+        // back so model, canvas and file keep agreeing.
+        if (haveBefore) clsPropertyEditing::LetPropertyByName(&target, strName, before);
+        return false;
+    }
+    if (bMarkModified) g_bModified = true;
+    return true;
 }
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // clsDesignChanges: the single place that applies every design change a user makes
 // to the controls of a panel — a control moved, sized, nudged, drawn, pasted or
-// deleted — and marks the panel modified (g_bModified). The canvas gestures reach it
+// deleted, a property committed in the property grid — and marks the panel
+// modified (g_bModified). The canvas gestures reach it
 // through IDesignChanges, the edit commands (clsEditCommands) call it directly;
 // nothing else writes a control's place, adds a control or removes one in design
 // mode. Undo is meant to wrap these members, one step per call, instead of every
@@ -22,6 +23,7 @@ namespace qv {
 class clsCtrlBase;
 class clsPages;
 struct clsPanelOptions;
+class clsObject;
 
 class clsDesignChanges : public IDesignChanges {
 public:
@@ -54,6 +56,14 @@ public:
     // null when no page was shown (then only the panel is marked modified). False
     // when a handle was no window any more; the ones before it keep their new place.
     bool ApplyControlOrder(uctlPage* canvas, const QList<qint32>& hwndsTopFirst);
+    // Writes one property of a page or control model by name, as the property grid
+    // commits it (clsPropertyEditing::LetPropertyByName: an enumerated property's
+    // list text becomes its number), and marks the panel modified when
+    // bMarkModified (control properties; a page's own properties do not). A value
+    // the model or its live control refuses while being written changes nothing:
+    // the value read before is written back, the panel is not marked, and the
+    // result is False.
+    bool CommitProperty(clsObject& target, const QString& strName, const QVariant& vValue, bool bMarkModified);
 };
 
 } // namespace qv

@@ -24,6 +24,8 @@
 #include "shell/clsEditCommands.h"
 #include "shell/clsDesignHistory.h"
 #include "shell/clsEditMenu.h"
+#include "shell/clsPropertyEditing.h"
+#include "properties/uctlPropertyGrid.h"
 #include "shell/clsProfile.h"
 #include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
@@ -169,6 +171,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     BuildMenu();
     m_objDesignChanges = std::make_unique<clsDesignChanges>();
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
+    m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *m_grdProperties, *m_objDesignChanges);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &frmFormDsgn::Timer_Timer);
     // The window's own size until the settings or the user give another.
@@ -282,6 +285,15 @@ void frmFormDsgn::BuildPageArea() {
     m_tabPage->setIconSize(QSize(14, 14));
     m_tabPage->setUsesScrollButtons(true);
     connect(m_tabPage, &QTabBar::currentChanged, this, &frmFormDsgn::OnTabCurrentChanged);
+    // A click on the tab already shown is how the user comes back from a control
+    // to the page's own properties.
+    connect(m_tabPage, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index != m_tabPage->currentIndex() || !m_bDesignMode) return;
+        const PageRef page = PageOfTabIndex(index);
+        if (!page) return;
+        ShowHandles(false, page->m_uctlPageIndex);
+        RefreshPageProperties();
+    });
 
     m_scrlCanvasV = new QScrollBar(Qt::Vertical, m_wndClient);
     m_scrlCanvasV->setObjectName(QStringLiteral("scrlCanvasV"));
@@ -305,6 +317,12 @@ void frmFormDsgn::BuildPageArea() {
     auto* gridLayout = new QVBoxLayout(m_uctlPropertyGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
+    m_grdProperties = new uctlPropertyGrid(m_uctlPropertyGrid1);
+    m_grdProperties->setObjectName(QStringLiteral("uctlPropertyGrid"));
+    m_grdProperties->SetHelpFrameSize(1000);
+    m_grdProperties->SetNameColumSize(1400);
+    m_grdProperties->SetAutoRedraw(true);
+    gridLayout->addWidget(m_grdProperties);
 
     // Element 0 of the canvas array: the template, never shown.
     LoadCanvas(0);
@@ -395,7 +413,8 @@ void frmFormDsgn::Load() {
         // 10.
         g_lTimeInterval = 100;
         m_timer.setInterval(100);
-        // 11. The catalogue is a fixed table (modPropertyCatalogue).
+        // 11.
+        m_objPropertyEditing->InitPropertiesInfo();
         // 12.
         ApplyCanvasSize();
         // 13.
@@ -1079,7 +1098,7 @@ void frmFormDsgn::TabEnter() {
     }
     ApplyCanvasSize();
     ShowDesignTools();
-    RefreshProperties();
+    RefreshPageProperties();
     RefreshToolbarState();
     RefreshTabLockImages();
 }
@@ -1160,7 +1179,14 @@ void frmFormDsgn::DispInformaitionToToolBar(const QString& strInfo) { m_lblInfo-
 
 QString frmFormDsgn::InformationText() const { return m_lblInfo->text(); }
 
-void frmFormDsgn::RefreshProperties() { emit PropertiesRefreshRequested(); }
+void frmFormDsgn::RefreshProperties() {
+    if (m_objPropertyEditing) m_objPropertyEditing->RefreshProperties();
+    emit PropertiesRefreshRequested();
+}
+
+void frmFormDsgn::RefreshPageProperties() {
+    if (m_objPropertyEditing) m_objPropertyEditing->RefreshPageProperties();
+}
 
 bool frmFormDsgn::GetShowGrid() { return m_objPages && m_objPages->m_bShowGrid; }
 

@@ -44,6 +44,8 @@ class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
 class frmZOrderSetting;
+class clsPropertyEditing;
+class uctlPropertyGrid;
 class IRunCycle;
 class uctlPage;
 
@@ -125,6 +127,8 @@ public:
     // Save) and the Edit menu that shows it.
     clsDesignHistory& History() const { return *m_objHistory; }
     clsEditMenu& EditMenu() const { return *m_objEditMenu; }
+    // The lock flag of the page shown, as a committed page property sets it.
+    void SetPageLocked(bool bLocked) { m_bPageLocked = bLocked; }
 
     // ---------------------------------------------------------------- commands
     // The edit toolbar's commands by key ("mode", "fit", "addpage", "delpage",
@@ -149,6 +153,7 @@ public:
     // The one place design changes are applied, and the control commands.
     clsDesignChanges& DesignChanges() const { return *m_objDesignChanges; }
     clsEditCommands& EditCommands() const { return *m_objEditCommands; }
+    clsPropertyEditing& PropertyEditing() const { return *m_objPropertyEditing; }
 
     // ---------------------------------------------------------------- dialogs
     // After the panel-wide options changed (the options dialog, or a step that puts
@@ -165,6 +170,9 @@ public:
     // The pane beside the page area that holds the property grid (empty until the
     // grid is put into it; it has a layout without margins for that).
     QFrame* PropertyGridPane() const { return m_uctlPropertyGrid1; }
+    uctlPropertyGrid* PropertyGrid() const { return m_grdProperties; }
+    // Shows the page's own properties in the grid (a tab clicked).
+    void RefreshPageProperties();
     QScrollBar* CanvasScrollBar(Qt::Orientation o) const;
     // Remembered outer window sizes, twips.
     qint32 EditWindowWidth() const { return m_lEditWindowWidth; }
@@ -309,6 +317,7 @@ private:
     std::unique_ptr<clsDesignHistory> m_objHistory;
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
+    std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
     std::function<void(qint16, qint16)> m_fnCanvasKey;
@@ -324,6 +333,7 @@ private:
     QScrollBar* m_scrlCanvasV = nullptr;
     QWidget* m_imgSeparate = nullptr;
     QFrame* m_uctlPropertyGrid1 = nullptr;
+    uctlPropertyGrid* m_grdProperties = nullptr; // the grid inside the pane
     QMap<qint32, QPointer<uctlPage>> m_uctlPage1;
     QHash<QString, QAction*> m_editButtons;
     QHash<QString, QAction*> m_toolButtons;

@@ -1,0 +1,110 @@
+#pragma once
+// frmVarsProperty: the variable binding dialog. Edits one property text of a
+// control model — its value part and, optionally, a binding to a controller
+// variable with a direction and a variable number ("value;#" + "+", "-" or "*" +
+// number) — and shows the composed text (lblReflectValue) while it is edited. The
+// property grid's host opens it for dialog-edited values (PropertyType 0), colours
+// (1, "..." opens the colour chooser) and pictures (2, "..." opens the picture
+// library in choosing mode), placed under the grid's editor.
+//
+// Use: set PropertyType and Property, place it, ShowModal(); then read Cancel and,
+// when False, Property. Each ShowModal loads the dialog afresh: texts, fields from
+// Property, and its own link to the variable store the program uses (for the
+// largest variable number); a store that cannot be opened shows text 501 and the
+// dialog works on without a limit. The characters "#", ";" and "*" never stay in
+// the value (text 502). The link is dropped when the dialog closes.
+//
+// Ownership: the caller owns the dialog; the dialog owns its widgets and its link.
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class clsVarEngine;
+class clsVarVariable;
+
+class frmVarsProperty : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmVarsProperty(QWidget* parent = nullptr);
+    ~frmVarsProperty() override;
+
+    // 0 plain value, 1 colour, 2 picture.
+    qint32 PropertyType() const { return m_lPropertyType; }
+    void SetPropertyType(qint32 v) { m_lPropertyType = v; }
+    // On entry the property's current text; after OK the composed text.
+    QString Property() const { return m_strProperty; }
+    void SetProperty(const QString& v) { m_strProperty = v; }
+    // True when the dialog was closed with Cancel (or Esc, or not shown at all).
+    bool Cancel() const { return m_bCancel; }
+
+    // The load handler: texts, fields from Property, the variable link.
+    void Load();
+    // Load, then shown modally through the dialog service; False when cancelled.
+    // fnPlace, when given, moves the loaded (and so sized) dialog before it shows.
+    bool ShowModal(const std::function<void(QWidget&)>& fnPlace = {});
+
+    // The largest variable number the store allows; -1 while no store is open.
+    qint32 VarsMax() const { return m_lVarsMax; }
+
+    // The dialog's parts, for placing and for tests.
+    QLabel* lblReflectValue() const { return m_lblReflectValue; }
+    QLineEdit* txtInitValue() const { return m_txtInitValue; }
+    QLineEdit* txtVarsNo() const { return m_txtVarsNo; }
+    QCheckBox* chkVars() const { return m_chkVars; }
+    QRadioButton* optVarsType(int i) const { return m_optVarsType[i]; }
+    QPushButton* cmdRefer() const { return m_cmdRefer; }
+    QPushButton* cmdOK() const { return m_cmdOK; }
+    QPushButton* cmdCancel() const { return m_cmdCancel; }
+
+public slots:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenVarsLink();
+    void DropVarsLink();
+    void txtInitValue_Change();
+    void txtVarsNo_Change();
+    void txtVarsNo_Validate();
+    void chkVars_Click();
+    void optVarsType_Click(int index);
+    void cmdRefer_Click();
+    void cmdOK_Click();
+    QChar DirectionChar() const;
+    void ReplaceDirection();
+
+    qint32 m_lPropertyType = 0;
+    QString m_strProperty;
+    bool m_bCancel = true;
+    qint32 m_lVarsMax = -1;
+    qint32 m_lVarsDbMax = -1; // read, not used
+    bool m_bBadKey = false;
+    QChar m_iBadKey;
+    bool m_bLoading = false;
+
+    std::shared_ptr<clsVarEngine> m_objEngine;
+    std::shared_ptr<clsVarVariable> m_objVars;
+
+    QFrame* m_fraBorder = nullptr;
+    QLabel* m_lblReflectValue = nullptr;
+    QLineEdit* m_txtInitValue = nullptr;
+    QPushButton* m_cmdRefer = nullptr;
+    QCheckBox* m_chkVars = nullptr;
+    QRadioButton* m_optVarsType[3] = {nullptr, nullptr, nullptr};
+    QLineEdit* m_txtVarsNo = nullptr;
+    QPushButton* m_cmdOK = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,356 @@
+#include "shell/clsPropertyEditing.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsCtrlSlider.h"
+#include "model/clsPage.h"
+#include "model/modModels.h"
+#include "model/modNotation.h"
+#include "platform/clsError.h"
+#include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
+#include "platform/modLocale.h"
+#include "platform/modReflection.h"
+#include "platform/modUnits.h"
+#include "platform/modVariant.h"
+#include "platform/modWindows.h"
+#include "properties/frmVarsProperty.h"
+#include "properties/modCommonDialog.h"
+#include "properties/modPropertyCatalogue.h"
+#include "properties/uctlPropertyGrid.h"
+#include "shell/clsDesignChanges.h"
+#include "shell/frmFormDsgn.h"
+
+namespace qv {
+
+namespace {
+
+// Kind numbers of the models whose commits need a follow-up.
+enum : qint32 {
+    CTRL_LABEL = 0, CTRL_TEXT = 1, CTRL_BUTTON = 2, CTRL_CHECK = 3, CTRL_IMAGE = 8, CTRL_PROGRESS = 9,
+    CTRL_SLIDER = 10
+};
+
+// Properties whose grid value is a list text ("1 - Right Justify") that the model
+// takes as the number it starts with. Compared exactly.
+bool IsEnumeratedProperty(const QString& name) {
+    static const QStringList names{QStringLiteral("Alignment"),   QStringLiteral("Appearance"),
+                                   QStringLiteral("BorderStyle"), QStringLiteral("DrawMode"),
+                                   QStringLiteral("BackStyle"),   QStringLiteral("FillStyle"),
+                                   QStringLiteral("Shape"),       QStringLiteral("Orientation"),
+                                   QStringLiteral("Scrolling"),   QStringLiteral("TickStyle"),
+                                   QStringLiteral("chartType"),   QStringLiteral("seriesType"),
+                                   QStringLiteral("MergeCells")};
+    return names.contains(name);
+}
+
+void ReportError(qint32 number, const QString& description) {
+    LMsgBox(QStringLiteral("0x") + QString::number(quint32(number), 16).toUpper() + QLatin1Char(':') + description,
+            MsgBox::OKOnly);
+}
+
+// The whole number a property text stands for, through its value part.
+bool ReadNumber(const QString& text, qint32& out) { return TryReadStrictLong(SplitPropertyPart(text), out); }
+
+} // namespace
+
+clsPropertyEditing::clsPropertyEditing(frmFormDsgn& window, uctlPropertyGrid& grid, clsDesignChanges& changes)
+    : m_window(window), m_grid(grid), m_changes(changes) {
+    connect(&m_grid, &uctlPropertyGrid::BeforeEdit, this, &clsPropertyEditing::Grid_BeforeEdit, Qt::DirectConnection);
+    connect(&m_grid, &uctlPropertyGrid::AfterEdit, this, &clsPropertyEditing::Grid_AfterEdit, Qt::DirectConnection);
+    connect(&m_grid, &uctlPropertyGrid::Commit, this, &clsPropertyEditing::Grid_Commit, Qt::DirectConnection);
+    connect(&m_grid, &uctlPropertyGrid::CustomEditClick, this, &clsPropertyEditing::Grid_CustomEditClick,
+            Qt::DirectConnection);
+}
+
+clsPropertyEditing::~clsPropertyEditing() = default;
+
+void clsPropertyEditing::InitPropertiesInfo() { qv::InitPropertiesInfo(m_colPropertiesInfo); }
+
+// ---------------------------------------------------------------- filling
+
+void clsPropertyEditing::RefreshProperties() {
+    try {
+        const PageRef page = m_window.ShownPage();
+        uctlPage* canvas = page ? m_window.PageCanvas(page->m_uctlPageIndex) : nullptr;
+        QWidget* ctl = canvas ? canvas->GetCurrentControl() : nullptr;
+        if (!ctl) {
+            m_grid.Clear();
+            return;
+        }
+        const CtrlRef model = page->GetCurrentCtrlCls(ctl);
+        m_grid.Clear();
+        if (model) AddPropertiesToGrid(model.get());
+    } catch (const std::exception&) {
+        m_grid.Clear();
+    }
+}
+
+void clsPropertyEditing::RefreshPageProperties() {
+    try {
+        m_grid.Clear();
+        if (const PageRef page = m_window.ShownPage()) AddPropertiesToGrid(page.get());
+    } catch (const std::exception&) {
+        m_grid.Clear();
+    }
+}
+
+bool clsPropertyEditing::AddPropertiesToGrid(clsObject* obj) {
+    if (!obj) return false;
+    try {
+        const QString className = obj->ClassName();
+        for (const clsMemberInfo& m : obj->TypeInfo().Members()) {
+            if (m.eKind != MemberKind::PropertyGet || m.lArgCount != 0) continue;
+            QVariant v;
+            if (!GetPropertyByName(obj, m.strName, v)) continue;
+            if (IsArrayVariant(v) || IsObjectVariant(v) || IsNullVariant(v) || VarTypeOf(v) == VarType::Variant)
+                continue;
+            const PropertyItemRef row = m_colPropertiesInfo.Item(className + QLatin1Char('.') + m.strName);
+            if (!row) continue;
+            m_grid.AddItem(m.strName, row->TypeID(), v, row->Description(), row->Contents(), row->Tag());
+        }
+        return true;
+    } catch (const clsError& e) {
+        ReportError(e.Number(), e.Description());
+    } catch (const std::exception& e) {
+        ReportError(5, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool clsPropertyEditing::LetPropertyByName(clsObject* obj, const QString& strName, const QVariant& vValue) {
+    try {
+        if (!obj) throw clsError::NoObject();
+        QVariant value = vValue;
+        if (VarTypeOf(value) == VarType::String && IsEnumeratedProperty(strName)) {
+            double d = 0;
+            if (!TryReadLenientNumber(value.toString(), d)) d = 0;
+            value = d;
+        }
+        qv::LetPropertyByName(obj, strName, value);
+        return true;
+    } catch (const std::exception&) {
+        DebugPrint(QStringLiteral("letproperty Error"));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+std::shared_ptr<clsObject> clsPropertyEditing::EditModel() const { return m_objEditModel.lock(); }
+
+void clsPropertyEditing::Grid_BeforeEdit(bool& Cancel) {
+    const PageRef page = m_window.ShownPage();
+    if (!page) return;
+    uctlPage* canvas = m_window.PageCanvas(page->m_uctlPageIndex);
+    m_ctlEditTarget = canvas ? canvas->GetCurrentControl() : nullptr;
+    if (m_ctlEditTarget) {
+        m_objEditModel = page->GetCurrentCtrlCls(m_ctlEditTarget.data());
+        m_bEditPage = false;
+    } else {
+        m_objEditModel = page;
+        m_bEditPage = true;
+    }
+    Cancel = m_ctlEditTarget && m_window.PageLocked();
+}
+
+void clsPropertyEditing::ValidateEdit(const PropertyItemRef& row, bool& Cancel, QString& NewString) {
+    if (!m_window.ShownPage() || !row) return;
+    const std::shared_ptr<clsObject> model = EditModel();
+    if (!model) return;
+    bool accepted = false;
+    if (m_bEditPage) {
+        if (auto* page = dynamic_cast<clsPage*>(model.get())) accepted = page->CheckPropertyValue(row->Caption(), NewString);
+    } else if (auto* ctrl = dynamic_cast<ICtrl*>(model.get())) {
+        accepted = ctrl->CheckPropertyValue(row->Caption(), NewString);
+    }
+    if (accepted) {
+        try {
+            row->SetValue(NewString);
+        } catch (const clsError&) {
+            // A text the row's type cannot take as it stands ("45x" on a number
+            // row): the grid reads its number when it converts the edit.
+        }
+        return;
+    }
+    try {
+        NewString = CStr(row->Value());
+    } catch (const clsError&) {
+        NewString = row->Text();
+    }
+    Cancel = true;
+}
+
+void clsPropertyEditing::Grid_AfterEdit(bool& Cancel, QString& NewString) {
+    ValidateEdit(m_grid.SelectedItem(), Cancel, NewString);
+}
+
+void clsPropertyEditing::ShowModelValue(const PropertyItemRef& row, clsObject& model) {
+    QVariant now;
+    if (!GetPropertyByName(&model, row->Caption(), now)) return;
+    try {
+        row->SetValue(now);
+    } catch (const clsError&) {
+        return;
+    }
+    m_grid.RefreshPropertyItem(-1);
+}
+
+void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
+    if (!PropertyItem) return;
+    const QString name = PropertyItem->Caption();
+    const std::shared_ptr<clsObject> model = EditModel();
+    const PageRef page = m_window.ShownPage();
+    if (model && m_bEditPage) {
+        if (m_changes.CommitProperty(*model, name, PropertyItem->Value(), false)) {
+            if (name == QLatin1String("Locked")) {
+                try {
+                    m_window.SetPageLocked(CBool(PropertyItem->Value()));
+                } catch (const clsError&) {
+                }
+            }
+        } else {
+            ShowModelValue(PropertyItem, *model);
+        }
+        m_window.RefreshToolbarState();
+        m_window.RefreshTabLockImages();
+        if (auto* shown = dynamic_cast<clsPage*>(model.get()))
+            if (uctlPage* canvas = m_window.PageCanvas(shown->m_uctlPageIndex)) canvas->RefreshCanvas();
+    } else if (auto* ctrl = dynamic_cast<clsCtrlBase*>(model.get())) {
+        const qint32 oldHwnd = HwndOf(ctrl->m_objCtrl.data());
+        if (m_changes.CommitProperty(*ctrl, name, PropertyItem->Value(), true)) {
+            if (FollowUp(*ctrl, name, oldHwnd)) {
+                RefreshProperties();
+                m_grid.SelectItem(name);
+            }
+            if (page) m_window.ShowHandles(true, page->m_uctlPageIndex);
+        } else {
+            // The model kept its value; so does the grid.
+            ShowModelValue(PropertyItem, *ctrl);
+        }
+    }
+    if (PropertyItem->TypeID() == PROPTYPE_DIALOG) m_grid.EditControlHide(false, true);
+}
+
+bool clsPropertyEditing::FollowUp(clsObject& model, const QString& strName, qint32 lOldHwnd) {
+    auto* ctrl = dynamic_cast<clsCtrlBase*>(&model);
+    if (!ctrl) return false;
+    const PageRef page = m_window.ShownPage();
+    uctlPage* canvas = page ? m_window.PageCanvas(page->m_uctlPageIndex) : nullptr;
+    const auto is = [&strName](const char* n) { return strName == QLatin1String(n); };
+    try {
+        switch (ctrl->CtrlKind()) {
+        case CTRL_BUTTON:
+        case CTRL_IMAGE:
+            if (is("Picture") || (ctrl->CtrlKind() == CTRL_IMAGE && is("Stretch")))
+                if (ctrl->m_objCtrl) ctrl->m_objCtrl->update();
+            return false;
+        case CTRL_LABEL:
+        case CTRL_CHECK: return is("Appearance");
+        case CTRL_PROGRESS:
+            if (!is("Scrolling") && !is("Orientation")) return false;
+            if (canvas && ctrl->m_objCtrl) canvas->ReentrySubClassControl(HwndOf(ctrl->m_objCtrl.data()));
+            return true;
+        case CTRL_TEXT: {
+            if (!is("Alignment")) return false;
+            const qint32 hwnd = HwndOf(ctrl->m_objCtrl.data());
+            if (canvas && hwnd) {
+                canvas->ReentrySubClassControl(hwnd, lOldHwnd);
+                if (hwnd != lOldHwnd) canvas->SetSubClassHwndList(hwnd);
+            }
+            return true;
+        }
+        case CTRL_SLIDER: {
+            auto* slider = dynamic_cast<clsCtrlSlider*>(ctrl);
+            if (!slider) return false;
+            if (is("Orientation")) return true;
+            if (is("SelectRange")) {
+                if (slider->SelectRange()) return false;
+                slider->SetSelLength(0);
+                // Max and Value may carry a binding: only their value parts count,
+                // and one that is no number leaves the selection as it is.
+                qint32 value = 0;
+                if (ReadNumber(slider->Value(), value)) slider->SetSelStart(value);
+                return true;
+            }
+            if (is("SelLength") || is("SelStart")) {
+                qint32 max = 0;
+                const bool haveMax = ReadNumber(slider->Max(), max);
+                if (slider->SelectRange() && haveMax && qint64(slider->SelStart()) + slider->SelLength() > max) {
+                    slider->SetSelLength(max - slider->SelStart());
+                    return true;
+                }
+                if (!slider->SelectRange()) {
+                    // The value follows the selection start; a binding stays bound.
+                    const QString text = slider->Value();
+                    const int at = text.indexOf(VarsSeparator());
+                    slider->SetValue(QString::number(slider->SelStart()) + (at < 0 ? QString() : text.mid(at)));
+                    return true;
+                }
+            }
+            return false;
+        }
+        default: return false;
+        }
+    } catch (const std::exception& e) {
+        DebugPrint(QStringLiteral("clsPropertyEditing::FollowUp - ") + QString::fromUtf8(e.what()));
+        return true;
+    }
+}
+
+void clsPropertyEditing::Grid_CustomEditClick(bool& Commit, QString& NewString) {
+    Q_UNUSED(NewString);
+    Commit = false;
+    qint32 left = 0, bottom = 0, width = 0, height = 0;
+    m_grid.GetCurEditCtrlPos(left, bottom, width, height);
+    const PropertyItemRef row = m_grid.SelectedItem();
+    if (!row) return;
+    qint32 tag = 0;
+    try {
+        tag = CLng(row->Tag());
+    } catch (const clsError&) {
+        return;
+    }
+    QString current;
+    try {
+        current = CStr(row->Value());
+    } catch (const clsError&) {
+        current = row->Text();
+    }
+    switch (tag) {
+    case 1:
+    case 3:
+    case 5: {
+        frmVarsProperty dlg(&m_window);
+        dlg.SetPropertyType(tag == 1 ? 2 : tag == 3 ? 1 : 0);
+        dlg.SetProperty(current);
+        const bool ok = dlg.ShowModal([left, bottom, width](QWidget& d) {
+            qint32 l = 0, t = 0;
+            GetDialogPosition(&d, left, bottom, l, t);
+            d.move(TwipsToPixelsX(l + width), TwipsToPixelsY(t));
+        });
+        if (ok) {
+            bool cancel = false;
+            QString text = dlg.Property();
+            ValidateEdit(row, cancel, text);
+            Commit = true;
+        }
+        break;
+    }
+    case 4: {
+        QVariant result;
+        if (ShowCommonDialog(SharedCommonDialog(), COMMONDIALOG_FONT, result, QString(), current)) {
+            const QString text = VarTypeOf(result) == VarType::String ? result.toString() : QString();
+            if (!text.isEmpty()) {
+                bool cancel = false;
+                QString s = text;
+                ValidateEdit(row, cancel, s);
+                Commit = true;
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace qv
