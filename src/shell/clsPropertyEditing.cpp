@@ -201,15 +201,16 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
     const std::shared_ptr<clsObject> model = EditModel();
     const PageRef page = m_window.ShownPage();
     if (model && m_bEditPage) {
-        if (m_changes.CommitProperty(*model, name, PropertyItem->Value(), false)) {
+        const bool written = m_changes.CommitProperty(*model, name, PropertyItem->Value(), false);
+        // What the page holds now, whether it took the value or kept its own.
+        ShowModelValue(PropertyItem, *model);
+        if (written) {
             if (name == QLatin1String("Locked")) {
                 try {
                     m_window.SetPageLocked(CBool(PropertyItem->Value()));
                 } catch (const clsError&) {
                 }
             }
-        } else {
-            ShowModelValue(PropertyItem, *model);
         }
         m_window.RefreshToolbarState();
         m_window.RefreshTabLockImages();
@@ -221,6 +222,9 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
             if (FollowUp(*ctrl, name, oldHwnd)) {
                 RefreshProperties();
                 m_grid.SelectItem(name);
+            } else {
+                // The model may have made the value its own (29.5 twips are 30).
+                ShowModelValue(PropertyItem, *ctrl);
             }
             if (page) m_window.ShowHandles(true, page->m_uctlPageIndex);
         } else {
