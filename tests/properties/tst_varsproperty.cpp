@@ -2,6 +2,7 @@
 // text is taken apart, how each change composes the text that OK returns, the
 // limits of the variable number against the store in use, the characters the
 // value refuses, the colour chooser's "&H" form, and a store that cannot be opened.
+#include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
 #include "properties/frmVarsProperty.h"
 #include "runtime/clsVarStoreUrl.h"
@@ -9,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -175,6 +179,50 @@ private slots:
         clsMessageService::Instance().SetColorAnswerer({});
         // The plain value dialog has no "...".
         QVERIFY(Loaded(QStringLiteral("x"))->cmdRefer()->isHidden());
+    }
+
+    // "..." of a picture row: the picture library in choosing mode.
+    void pictureChooser_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("chosen") << true << "b.bmp";
+        QTest::newRow("cancelled") << false << "a.bmp";
+    }
+    void pictureChooser() {
+        QFETCH(bool, ok);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        for (const char* name : {"a.bmp", "b.bmp"}) {
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            QVERIFY(img.save(dir.filePath(QLatin1String(name)), "BMP"));
+        }
+        g_strPicLibFolderPath = dir.path();
+        QVERIFY(LoadPictureLibrary());
+        QString selectedAtOpen;
+        clsMessageService::Instance().SetDialogAnswerer([&](QDialog& d) {
+            auto* list = d.findChild<QTableWidget*>(QStringLiteral("grdPicList"));
+            if (!list) return int(QDialog::Rejected);
+            for (int r = 0; r < list->rowCount(); ++r) {
+                QTableWidgetItem* cell = list->item(r, 1);
+                if (!cell) continue;
+                if (list->selectionModel()->isRowSelected(r, {})) selectedAtOpen = cell->text();
+                if (cell->text() == QLatin1String("b.bmp")) {
+                    const QRect rect = list->visualRect(list->model()->index(r, 1));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+                }
+            }
+            d.findChild<QPushButton*>(ok ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"))->click();
+            return d.result();
+        });
+        const auto dlg = Loaded(QStringLiteral("a.bmp"), 2);
+        dlg->cmdRefer()->click();
+        clsMessageService::Instance().SetDialogAnswerer({});
+        ClearPictureLibrary();
+        g_strPicLibFolderPath.clear();
+        QCOMPARE(selectedAtOpen, QStringLiteral("a.bmp"));
+        QCOMPARE(dlg->txtInitValue()->text(), value);
+        QCOMPARE(dlg->lblReflectValue()->text(), value);
     }
 
     void showModal_data() {
