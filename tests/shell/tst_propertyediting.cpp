@@ -167,6 +167,27 @@ private slots:
         QCOMPARE(Grid().RowCount(), 0);
     }
 
+    // Every catalogued property of every kind is in its grid, none besides.
+    void everyKindShowsItsCatalogue_data() {
+        QTest::addColumn<int>("kind");
+        for (int k = 0; k <= 16; ++k) QTest::newRow(qPrintable(ModelClassNameOfKind(k))) << k;
+    }
+    void everyKindShowsItsCatalogue() {
+        QFETCH(int, kind);
+        const CtrlRef model = Add(kind);
+        QVERIFY(model);
+        const QString prefix = model->ClassName().toLower() + QLatin1Char('.');
+        QStringList catalogued;
+        for (const PropertyItemRef& row : m_w->PropertyEditing().PropertiesInfo())
+            if (row->Caption().toLower().startsWith(prefix)) catalogued << row->Caption().mid(prefix.size()).toLower();
+        QStringList shown;
+        for (const QString& c : Captions()) shown << c.toLower();
+        catalogued.sort();
+        shown.sort();
+        QCOMPARE(shown, catalogued);
+        QVERIFY(m_prompts.isEmpty());
+    }
+
     void listChoices_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
