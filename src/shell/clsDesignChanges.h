@@ -12,8 +12,16 @@
 // reports what it did; selection, handles, info texts and the property grid are the
 // callers' business. Errors are caught here and answered as failure, never thrown.
 //
-// Ownership: owned by the main window; holds no state of its own, so it owns
-// nothing and keeps no reference to pages, models or widgets between calls.
+// Undo: with the main window given, every change that went through is also one
+// step of the window's design history (clsDesignHistory) — the moved or sized
+// control's two rectangles, the drawn, pasted or deleted model with its place —
+// and a run of key nudges on one control is one step. A gesture that changed
+// nothing but still marks the panel modified is no step: the flag stays set until
+// the panel is saved.
+//
+// Ownership: owned by the main window; keeps a non-owning pointer to that window
+// (null: no history is written) and no reference to pages, models or widgets
+// between calls.
 #include "canvas/IDesignChanges.h"
 #include <QList>
 #include <memory>
@@ -24,9 +32,12 @@ class clsCtrlBase;
 class clsPages;
 struct clsPanelOptions;
 class clsObject;
+class frmFormDsgn;
 
 class clsDesignChanges : public IDesignChanges {
 public:
+    explicit clsDesignChanges(frmFormDsgn* pWindow = nullptr) : m_pWindow(pWindow) {}
+
     // ---- IDesignChanges (the canvas gestures; nudging uses SetControlRect too)
     bool SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) override;
     QWidget* DrawControl(uctlPage& canvas, qint32 kind, const QRect& rcTwips) override;
@@ -64,6 +75,17 @@ public:
     // the value read before is written back, the panel is not marked, and the
     // result is False.
     bool CommitProperty(clsObject& target, const QString& strName, const QVariant& vValue, bool bMarkModified);
+    // SetControlRect for an arrow key: successive nudges of one control are one
+    // undo step.
+    bool NudgeControl(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips);
+
+private:
+    bool ApplyControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips, bool bNudge);
+    // The window whose history records the changes; null when none does (no
+    // window, or an undo or redo is running, which makes its own changes).
+    frmFormDsgn* Recorder() const;
+
+    frmFormDsgn* m_pWindow = nullptr;
 };
 
 } // namespace qv

@@ -22,10 +22,10 @@ void clsDesignHistory::Push(std::unique_ptr<clsDesignCommand> cmd) {
     if (!cmd) return;
     // A command reached while a step is being restored belongs to that restore.
     if (m_bBusy) return;
-    // A flag someone set before this step is a change the stack does not hold.
-    UpdateModified();
+    // The step was made before its change (which may have set the flag itself);
+    // changes beside the stack were looked for then.
     m_stack.push(cmd.release());
-    UpdateModified();
+    Recompute();
     emit Changed();
 }
 
@@ -36,7 +36,7 @@ void clsDesignHistory::Undo() {
         const QScopedValueRollback busy(m_bBusy, true);
         m_stack.undo();
     }
-    UpdateModified();
+    Recompute();
     emit Changed();
 }
 
@@ -47,7 +47,7 @@ void clsDesignHistory::Redo() {
         const QScopedValueRollback busy(m_bBusy, true);
         m_stack.redo();
     }
-    UpdateModified();
+    Recompute();
     emit Changed();
 }
 
@@ -68,7 +68,7 @@ void clsDesignHistory::SetClean() {
 
 void clsDesignHistory::MarkOutsideChange() {
     m_bOutside = true;
-    UpdateModified();
+    Recompute();
 }
 
 void clsDesignHistory::RunOutside(const std::function<void()>& fn) {
@@ -83,12 +83,15 @@ void clsDesignHistory::RunOutside(const std::function<void()>& fn) {
     // is a change it cannot take back.
     const bool moved = m_stack.count() != count || m_stack.index() != index;
     if (g_bModified && !moved) m_bOutside = true;
-    m_bLastSet = g_bModified;
-    UpdateModified();
+    Recompute();
 }
 
 void clsDesignHistory::UpdateModified() {
     if (g_bModified && !m_bLastSet) m_bOutside = true;
+    Recompute();
+}
+
+void clsDesignHistory::Recompute() {
     bool dirty = m_bOutside;
     if (!dirty) {
         const int clean = m_stack.cleanIndex();
@@ -104,9 +107,6 @@ void clsDesignHistory::UpdateModified() {
     g_bModified = m_bLastSet = dirty;
 }
 
-void clsDesignHistory::OnIndexChanged() {
-    if (!m_bBusy) UpdateModified();
-    emit Changed();
-}
+void clsDesignHistory::OnIndexChanged() { emit Changed(); }
 
 } // namespace qv

@@ -58,7 +58,9 @@ public:
     // Runs fn, and when it set g_bModified, counts that as a change outside the
     // stack (even when the flag was set already before).
     void RunOutside(const std::function<void()>& fn);
-    // Brings g_bModified in line with the stack (after something may have set it).
+    // Brings g_bModified in line with the stack; a flag set since the history
+    // last set it counts as a change outside the stack. Steps call it when they
+    // are made, before their change.
     void UpdateModified();
 
     QUndoStack& Stack() { return m_stack; }
@@ -69,6 +71,9 @@ signals:
 
 private:
     void OnIndexChanged();
+    // g_bModified from the outside changes and the steps between the saved state
+    // and now.
+    void Recompute();
 
     QUndoStack m_stack;
     bool m_bOutside = false; // a change the stack does not hold, since the clean state

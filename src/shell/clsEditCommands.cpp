@@ -143,7 +143,7 @@ bool clsEditCommands::MoveControlByKey(qint32 lKeyCode, qint16 iShift) {
             break;
         default: return true;
         }
-        if (!m_changes.SetControlRect(*canvas, ctl, QRect(L, T, W, H))) m_changes.MarkModified();
+        if (!m_changes.NudgeControl(*canvas, ctl, QRect(L, T, W, H))) m_changes.MarkModified();
         m_window.RefreshProperties();
         m_window.DispInformaitionToToolBar(
             LFormat(489, {LiveLong(lc, "Left"), LiveLong(lc, "Top"), LiveLong(lc, "Width"), LiveLong(lc, "Height")}));

@@ -169,7 +169,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     BuildToolbars();
     BuildPageArea();
     BuildMenu();
-    m_objDesignChanges = std::make_unique<clsDesignChanges>();
+    m_objDesignChanges = std::make_unique<clsDesignChanges>(this);
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *m_grdProperties, *m_objDesignChanges);
     m_timer.setTimerType(Qt::PreciseTimer);

@@ -16,11 +16,14 @@
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
 #include "platform/modReflection.h"
+#include "shell/clsDesignChanges.h"
 #include "shell/clsDesignHistory.h"
+#include "shell/clsEditCommands.h"
 #include "shell/clsEditMenu.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
+#include "shell/undo/clsControlCommands.h"
 #include "shell/undo/clsPageCommands.h"
 #include <QAction>
 #include <QDir>
@@ -59,15 +62,36 @@ QStringList StackingKeys(frmFormDsgn& w, const PageRef& page) {
     return keys;
 }
 
-// A page property committed the way the property grid commits it.
+// A page property committed the way the property grid's commit records it.
 void CommitPageProperty(frmFormDsgn& w, const QString& name, const QVariant& value) {
+    RecordPropertyCommit(w, w.ShownPage().get(), name, [&] {
+        LetPropertyByName(w.ShownPage().get(), name, value);
+        return true;
+    });
+}
+
+// The model under a key on the page shown.
+CtrlRef ModelOf(frmFormDsgn& w, const QString& key) {
     const PageRef page = w.ShownPage();
-    const clsPropertySnapshot before = TakeSnapshot(page.get());
-    LetPropertyByName(page.get(), name, value);
-    auto cmd = std::make_unique<clsPagePropertyCommand>(w, page, name, before);
-    if (!cmd->Changed()) return;
-    cmd->MarkApplied();
-    w.History().Push(std::move(cmd));
+    for (qint32 kind = 0; kind < 17; ++kind) {
+        const CollectionRef col = page->GetControlCollectionByType(kind);
+        for (int i = 1; i <= col->Count(); ++i)
+            if (CtrlRef m = col->ObjectAt<clsCtrlBase>(i); m && m->m_strKey == key) return m;
+    }
+    return nullptr;
+}
+
+// Chooses a control as a press on it does.
+void Select(frmFormDsgn& w, const QString& key) {
+    const CtrlRef m = ModelOf(w, key);
+    QVERIFY2(m && m->m_objCtrl, qPrintable(key));
+    w.ShownCanvas()->SetCurrentControl(m->m_objCtrl);
+    w.ShowHandles(true);
+}
+
+QRect Rect(const QString& text) {
+    const QStringList n = text.split(',');
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
 }
 
 } // namespace
@@ -81,6 +105,9 @@ private slots:
     void undoRedoGiveTheSavedFiles_data();
     void undoRedoGiveTheSavedFiles();
     void deletedPageComesBackWithItsControls();
+    void nudgesMerge_data();
+    void nudgesMerge();
+    void controlStepsRestoreTheView();
     void modifiedFollowsTheSavedState_data();
     void modifiedFollowsTheSavedState();
     void editMenuNamesTheSteps();
@@ -98,7 +125,10 @@ private:
     // order of their own and a third, empty one), and the bytes it saves as opened.
     std::unique_ptr<frmFormDsgn> OpenFixture(QByteArray& saved);
     // One edit by name: "addpage", "delpage", "lock" (the Lock button clicked),
-    // "tab:N", "rename:Text", "backcolor:Colour".
+    // "tab:N", "rename:Text", "backcolor:Colour"; control edits by key on the page
+    // shown: "draw:Kind:L,T,W,H", "rect:Key:L,T,W,H" (moved or sized as a
+    // gesture ends), "nudge:Key:Code[:Shift]" (an arrow key on the canvas),
+    // "delete:Key", "copy:Key", "paste", "prop:Key:Name=Value" (a grid commit).
     void Edit(frmFormDsgn& w, const QString& step);
     QString Path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
     QByteArray SaveBytes(frmFormDsgn& w, const QString& name) {
@@ -148,6 +178,7 @@ std::unique_ptr<frmFormDsgn> tst_undo::OpenFixture(QByteArray& saved) {
     }
     auto w = NewWindow();
     if (!w->OpenFile(fixture)) return nullptr;
+    w->SetPage(1);
     saved = SaveBytes(*w, "opened.xml");
     return w;
 }
@@ -159,7 +190,33 @@ void tst_undo::Edit(frmFormDsgn& w, const QString& step) {
     else if (step.startsWith(QLatin1String("tab:"))) w.SetPage(arg.toInt());
     else if (step.startsWith(QLatin1String("rename:"))) CommitPageProperty(w, "Name", arg);
     else if (step.startsWith(QLatin1String("backcolor:"))) CommitPageProperty(w, "BackColor", arg);
-    else QFAIL(qPrintable("unknown step " + step));
+    else if (step.startsWith(QLatin1String("draw:")))
+        QVERIFY(w.DesignChanges().DrawControl(*w.ShownCanvas(), step.section(':', 1, 1).toInt(),
+                                              Rect(step.section(':', 2))));
+    else if (step.startsWith(QLatin1String("rect:"))) {
+        Select(w, step.section(':', 1, 1));
+        QVERIFY(w.DesignChanges().SetControlRect(*w.ShownCanvas(), w.ShownCanvas()->GetCurrentControl(),
+                                                 Rect(step.section(':', 2))));
+    } else if (step.startsWith(QLatin1String("nudge:"))) {
+        Select(w, step.section(':', 1, 1));
+        w.EditCommands().CanvasKeyDown(qint16(step.section(':', 2, 2).toInt()), qint16(step.section(':', 3).toInt()));
+    } else if (step.startsWith(QLatin1String("delete:"))) {
+        Select(w, arg);
+        w.EditToolbarClick("delctrl");
+    } else if (step.startsWith(QLatin1String("copy:"))) {
+        Select(w, arg);
+        w.EditToolbarClick("copyctrl");
+    } else if (step == QLatin1String("paste")) w.EditToolbarClick("pastectrl");
+    else if (step.startsWith(QLatin1String("prop:"))) {
+        const CtrlRef m = ModelOf(w, step.section(':', 1, 1));
+        QVERIFY(m);
+        const QString assignment = step.section(':', 2);
+        const QString name = assignment.section('=', 0, 0);
+        RecordPropertyCommit(w, m.get(), name, [&] {
+            LetPropertyByName(m.get(), name, assignment.section('=', 1));
+            return true;
+        });
+    } else QFAIL(qPrintable("unknown step " + step));
 }
 
 // ---------------------------------------------------------------- files
@@ -174,8 +231,24 @@ void tst_undo::undoRedoGiveTheSavedFiles_data() {
     QTest::newRow("lock and unlock") << QStringList{"tab:2", "lock", "tab:1", "lock", "lock"};
     QTest::newRow("rename and colour") << QStringList{"rename:Overview", "tab:3", "rename:Alarms",
                                                       "backcolor:&H00FF00FF"};
+    QTest::newRow("draw") << QStringList{"draw:0:1200,1200,900,300", "tab:2", "draw:16:120,120,3000,2000"};
+    QTest::newRow("draw on a page, then delete it")
+        << QStringList{"tab:3", "draw:2:240,240,1200,480", "draw:2:240,960,1200,480", "delpage"};
+    QTest::newRow("move and size") << QStringList{"rect:Text_1:1200,240,1500,300", "rect:Label_2:240,960,3000,900"};
+    QTest::newRow("nudges") << QStringList{"nudge:Button_1:39", "nudge:Button_1:39", "nudge:Button_1:40:1",
+                                           "nudge:Label_1:37", "nudge:Label_1:38"};
+    QTest::newRow("delete in the middle of the stack")
+        << QStringList{"delete:Text_1", "delete:Label_1", "tab:2", "delete:Line_1"};
+    QTest::newRow("copy and paste twice") << QStringList{"copy:Button_1", "paste", "paste", "tab:2", "paste"};
+    QTest::newRow("draw, delete the drawn, draw again")
+        << QStringList{"draw:0:1200,1200,900,300", "delete:Label_3", "draw:0:1800,1200,900,300"};
+    QTest::newRow("properties") << QStringList{"prop:Label_1:Caption=Pump 1", "prop:Button_1:BackColor=&H000000FF",
+                                               "prop:Text_1:Alignment=2", "prop:Label_1:Caption=Pump 2;#+12"};
     QTest::newRow("everything") << QStringList{"tab:2",     "lock",  "rename:Locked one", "tab:1", "addpage",
-                                               "rename:New", "tab:1", "delpage",           "tab:1", "delpage"};
+                                               "rename:New", "tab:1", "delpage",           "tab:1", "delpage",
+                                               "tab:1",     "draw:9:600,600,2000,300", "nudge:Progress_1:40",
+                                               "prop:Progress_1:Orientation=1", "copy:Progress_1", "paste",
+                                               "delete:Progress_1", "tab:2", "addpage", "paste"};
 }
 
 void tst_undo::undoRedoGiveTheSavedFiles() {
@@ -244,6 +317,80 @@ void tst_undo::deletedPageComesBackWithItsControls() {
     w->Unload();
 }
 
+void tst_undo::nudgesMerge_data() {
+    // Arrow keys on the canvas (37 left, 38 up, 39 right, 40 down; Shift sizes) on
+    // controls by key; how many steps they make and what the first undo names.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("a run on one control") << QStringList{"nudge:Button_1:39", "nudge:Button_1:39", "nudge:Button_1:40"}
+                                          << 1 << "Move";
+    QTest::newRow("moving then sizing is one run")
+        << QStringList{"nudge:Button_1:39", "nudge:Button_1:39:1"} << 1 << "Size";
+    QTest::newRow("back where it began") << QStringList{"nudge:Button_1:39", "nudge:Button_1:37"} << 0 << "";
+    QTest::newRow("two controls") << QStringList{"nudge:Button_1:39", "nudge:Text_1:39", "nudge:Text_1:39"} << 2
+                                  << "Move";
+    QTest::newRow("a mouse move ends the run")
+        << QStringList{"nudge:Button_1:39", "rect:Button_1:0,0,900,300", "nudge:Button_1:39"} << 3 << "Move";
+    QTest::newRow("at the edge: nothing to undo") << QStringList{"rect:Label_1:0,0,500,300", "nudge:Label_1:37"} << 1
+                                                  << "Move";
+}
+
+void tst_undo::nudgesMerge() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, count);
+    QFETCH(QString, undoText);
+    QByteArray original;
+    auto w = OpenFixture(original);
+    QVERIFY(w);
+    QMap<QString, QRect> before;
+    for (const QString& key : {"Button_1", "Text_1", "Label_1"})
+        before[key] = clsCtrlGeometryCommand::RectOf(ModelOf(*w, key));
+    for (const QString& s : steps) Edit(*w, s);
+    QCOMPARE(w->History().Count(), count);
+    QCOMPARE(w->History().UndoText(), undoText);
+    while (w->History().CanUndo()) w->History().Undo();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(clsCtrlGeometryCommand::RectOf(ModelOf(*w, it.key())), it.value());
+    QCOMPARE(SaveBytes(*w, "undone.xml"), original);
+    w->Unload();
+}
+
+void tst_undo::controlStepsRestoreTheView() {
+    QByteArray original;
+    auto w = OpenFixture(original);
+    QVERIFY(w);
+    const PageRef first = w->ShownPage();
+    Edit(*w, "delete:Text_1");
+    QVERIFY(!w->ShownCanvas()->GetCurrentControl());
+    Edit(*w, "tab:2");
+    w->History().Undo();
+    // Back on the first page with the restored text box chosen.
+    QCOMPARE(w->ShownPage(), first);
+    const CtrlRef text = ModelOf(*w, "Text_1");
+    QVERIFY(text && text->m_objCtrl);
+    QCOMPARE(w->ShownCanvas()->GetCurrentControl(), text->m_objCtrl.data());
+    QCOMPARE(w->History().RedoText(), QString("Delete"));
+    w->History().Redo();
+    QVERIFY(!text->m_objCtrl);
+    QVERIFY(!w->ShownCanvas()->GetCurrentControl());
+
+    // A drawn control is chosen again by its redo, and nothing is by its undo.
+    Edit(*w, "draw:3:600,2400,1500,300");
+    QCOMPARE(w->History().UndoText(), QString("Draw CheckBox"));
+    const CtrlRef check = ModelOf(*w, "Check_1");
+    QVERIFY(check);
+    w->ShowHandles(false);
+    w->History().Undo();
+    QVERIFY(!check->m_objCtrl);
+    QCOMPARE(w->ShownPage()->m_lCheckIndex, 0);
+    w->History().Redo();
+    QCOMPARE(w->ShownCanvas()->GetCurrentControl(), check->m_objCtrl.data());
+    QCOMPARE(check->m_strKey, QString("Check_1"));
+    QCOMPARE(w->ShownPage()->m_lCheckIndex, 1);
+    w->Unload();
+}
+
 // ---------------------------------------------------------------- modified flag
 
 void tst_undo::modifiedFollowsTheSavedState_data() {
@@ -260,6 +407,11 @@ void tst_undo::modifiedFollowsTheSavedState_data() {
     QTest::newRow("saved state left behind")
         << QStringList{"addpage", "addpage", "save", "undo", "undo", "addpage", "undo"} << "1101111";
     QTest::newRow("cancelled delete stays") << QStringList{"addpage", "cancel", "undo", "redo", "undo"} << "11111";
+    QTest::newRow("a control moved and put back")
+        << QStringList{"rect:Text_1:0,0,900,300", "rect:Text_1:600,240,500,300", "undo", "undo"} << "1110";
+    QTest::newRow("a nudge at the edge is a change") << QStringList{"rect:Label_1:0,0,500,300", "nudge:Label_1:37",
+                                                                    "undo"}
+                                                     << "111";
     QTest::newRow("save clears outside changes") << QStringList{"cancel", "save", "addpage", "undo"} << "1010";
 }
 

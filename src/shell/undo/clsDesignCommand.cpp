@@ -2,6 +2,7 @@
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
+#include "shell/clsDesignHistory.h"
 #include "shell/frmFormDsgn.h"
 #include <QTabBar>
 
@@ -10,6 +11,9 @@ namespace qv {
 clsDesignCommand::clsDesignCommand(frmFormDsgn& w, const QString& strText, bool bMarksModified)
     : m_pWindow(&w), m_pGuard(&w), m_bMarksModified(bMarksModified), m_viewBefore(CaptureView(w)) {
     setText(strText);
+    // Before the change is made: a flag set by anything earlier is noted as a
+    // change of its own.
+    w.History().UpdateModified();
 }
 
 clsDesignCommand::~clsDesignCommand() = default;

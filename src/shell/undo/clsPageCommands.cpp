@@ -174,15 +174,19 @@ void clsPageLockCommand::Redo() { Apply(m_bLocked, false); }
 
 // ============================================================ page properties
 
-clsPagePropertyCommand::clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty,
-                                               const clsPropertySnapshot& before)
-    : clsDesignCommand(w, QString(), false), m_page(page) {
-    const clsPropertySnapshot after = TakeSnapshot(page.get());
-    m_undo = SnapshotDifference(after, before);
-    m_redo = SnapshotDifference(before, after);
-    if (strProperty == QLatin1String("Name")) setText(LStr(8024));
-    else if (strProperty == QLatin1String("Locked")) setText(LStr(page && page->Locked() ? 8022 : 8023));
-    else setText(LFormat(8025, strProperty));
+clsPagePropertyCommand::clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty)
+    : clsDesignCommand(w, QString(), false), m_page(page), m_strProperty(strProperty),
+      m_before(TakeSnapshot(page.get())) {}
+
+bool clsPagePropertyCommand::Committed() {
+    const clsPropertySnapshot after = TakeSnapshot(m_page.get());
+    m_undo = SnapshotDifference(after, m_before);
+    m_redo = SnapshotDifference(m_before, after);
+    m_before.clear();
+    if (m_strProperty == QLatin1String("Name")) setText(LStr(8024));
+    else if (m_strProperty == QLatin1String("Locked")) setText(LStr(m_page->Locked() ? 8022 : 8023));
+    else setText(LFormat(8025, m_strProperty));
+    return !m_redo.empty();
 }
 
 void clsPagePropertyCommand::Apply(const clsPropertySnapshot& values) {

@@ -74,15 +74,14 @@ private:
     std::vector<std::pair<CtrlRef, bool>> m_before;
 };
 
-// A page's own properties committed in the grid (name, back colour, lock). The
-// caller takes the snapshot before the commit, commits, then pushes the step
-// applied; these never count as a modification of the panel.
+// A page's own properties committed in the grid (name, back colour, lock). Made
+// before the commit, told when it is done, then pushed applied; these never count
+// as a modification of the panel.
 class clsPagePropertyCommand : public clsDesignCommand {
 public:
-    clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty,
-                           const clsPropertySnapshot& before);
-    // False when the commit changed nothing (no step needed).
-    bool Changed() const { return !m_redo.empty(); }
+    clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty);
+    // The commit is done: what changed. False when nothing did (no step needed).
+    bool Committed();
 
 protected:
     void Undo() override;
@@ -91,6 +90,8 @@ protected:
 private:
     void Apply(const clsPropertySnapshot& values);
     PageRef m_page;
+    QString m_strProperty;
+    clsPropertySnapshot m_before;
     clsPropertySnapshot m_undo, m_redo;
 };
 
