@@ -101,7 +101,7 @@ QWidget* clsDesignChanges::DrawControl(uctlPage& canvas, qint32 kind, const QRec
 }
 
 void clsDesignChanges::MarkModified() {
-    if (frmFormDsgn* w = Recorder()) w->History().MarkOutsideChange();
+    if (frmFormDsgn* w = Recorder()) w->History().MarkTouched();
     else g_bModified = true;
 }
 
@@ -193,7 +193,7 @@ bool clsDesignChanges::ApplyControlOrder(uctlPage* canvas, const QList<qint32>& 
         m_pWindow->History().Push(std::move(step));
     } else if (frmFormDsgn* w = Recorder()) {
         // No page shown: nothing was restacked, yet the reflect counts as a change.
-        w->History().MarkOutsideChange();
+        w->History().MarkTouched();
     }
     return ok;
 }

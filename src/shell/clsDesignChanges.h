@@ -16,8 +16,8 @@
 // step of the window's design history (clsDesignHistory) — the moved or sized
 // control's two rectangles, the drawn, pasted or deleted model with its place —
 // and a run of key nudges on one control is one step. A gesture that changed
-// nothing but still marks the panel modified is no step: the flag stays set until
-// the panel is saved.
+// nothing but still marks the panel modified is no step: the flag is set until
+// the history decides it again (the next step, undo or redo).
 //
 // Ownership: owned by the main window; keeps a non-owning pointer to that window
 // (null: no history is written) and no reference to pages, models or widgets

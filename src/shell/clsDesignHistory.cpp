@@ -25,6 +25,7 @@ void clsDesignHistory::Push(std::unique_ptr<clsDesignCommand> cmd) {
     // The step was made before its change (which may have set the flag itself);
     // changes beside the stack were looked for then.
     m_stack.push(cmd.release());
+    m_bTouched = false;
     Recompute();
     emit Changed();
 }
@@ -36,6 +37,7 @@ void clsDesignHistory::Undo() {
         const QScopedValueRollback busy(m_bBusy, true);
         m_stack.undo();
     }
+    m_bTouched = false;
     Recompute();
     emit Changed();
 }
@@ -47,6 +49,7 @@ void clsDesignHistory::Redo() {
         const QScopedValueRollback busy(m_bBusy, true);
         m_stack.redo();
     }
+    m_bTouched = false;
     Recompute();
     emit Changed();
 }
@@ -54,20 +57,25 @@ void clsDesignHistory::Redo() {
 void clsDesignHistory::Clear() {
     m_stack.clear();
     m_stack.setClean();
-    m_bOutside = false;
+    m_bOutside = m_bTouched = false;
     g_bModified = m_bLastSet = false;
     emit Changed();
 }
 
 void clsDesignHistory::SetClean() {
     m_stack.setClean();
-    m_bOutside = false;
+    m_bOutside = m_bTouched = false;
     g_bModified = m_bLastSet = false;
     emit Changed();
 }
 
 void clsDesignHistory::MarkOutsideChange() {
     m_bOutside = true;
+    Recompute();
+}
+
+void clsDesignHistory::MarkTouched() {
+    m_bTouched = true;
     Recompute();
 }
 
@@ -92,7 +100,7 @@ void clsDesignHistory::UpdateModified() {
 }
 
 void clsDesignHistory::Recompute() {
-    bool dirty = m_bOutside;
+    bool dirty = m_bOutside || m_bTouched;
     if (!dirty) {
         const int clean = m_stack.cleanIndex();
         const int index = m_stack.index();

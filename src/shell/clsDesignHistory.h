@@ -7,9 +7,11 @@
 //
 // The flag keeps the rules its readers know: steps whose change does not count
 // as a modification (locking a page, a page's own properties) leave it as it was;
-// changes made outside the stack (picture-library imports and removals, which
-// change files on disk, a Delete Page the user then cancelled) set it and keep it
-// set until the next save, whatever is undone.
+// commands that mark the panel without changing it (a Delete Page the user then
+// cancelled, a gesture released where it began, a nudge at the canvas edge) set
+// it until the next step, undo or redo; changes made outside the stack
+// (picture-library imports and removals, which change files on disk) set it and
+// keep it set until the next save, whatever is undone.
 //
 // Ownership: the main window owns one history for the panel it shows; the
 // history owns its stack and the steps on it. The steps hold shared references
@@ -55,6 +57,9 @@ public:
     void SetClean();
     // A change that no step holds: g_bModified True until the next save.
     void MarkOutsideChange();
+    // A command that counts as a modification but changed nothing: g_bModified
+    // True until the next step, undo or redo decides again.
+    void MarkTouched();
     // Runs fn, and when it set g_bModified, counts that as a change outside the
     // stack (even when the flag was set already before).
     void RunOutside(const std::function<void()>& fn);
@@ -77,6 +82,7 @@ private:
 
     QUndoStack m_stack;
     bool m_bOutside = false; // a change the stack does not hold, since the clean state
+    bool m_bTouched = false; // marked without a change since the last step, undo or redo
     bool m_bLastSet = false; // the value this history last gave g_bModified
     bool m_bBusy = false;
 };

@@ -23,6 +23,7 @@
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
+#include "shell/dialogs/clsPanelOptions.h"
 #include "shell/undo/clsControlCommands.h"
 #include "shell/undo/clsPageCommands.h"
 #include <QAction>
@@ -207,7 +208,28 @@ void tst_undo::Edit(frmFormDsgn& w, const QString& step) {
         Select(w, arg);
         w.EditToolbarClick("copyctrl");
     } else if (step == QLatin1String("paste")) w.EditToolbarClick("pastectrl");
-    else if (step.startsWith(QLatin1String("prop:"))) {
+    else if (step.startsWith(QLatin1String("options:"))) {
+        // The dialog's OK: grid shown, grid steps, a custom canvas size.
+        const QStringList n = arg.split(',');
+        clsPanelOptions o = clsPanelOptions::From(*w.Pages());
+        o.m_bShowGrid = n.value(0) == "1";
+        o.m_lFormGridWidth = n.value(1).toInt();
+        o.m_lFormGridHeight = n.value(2).toInt();
+        o.m_lCanvasSizeType = 1;
+        o.m_lCanvasWidth = n.value(3).toInt();
+        o.m_lCanvasHeight = n.value(4).toInt();
+        w.DesignChanges().SetPanelOptions(*w.Pages(), o);
+        w.ApplyPanelOptionsToWindow();
+    } else if (step.startsWith(QLatin1String("zorder:"))) {
+        QList<qint32> hwnds;
+        for (const QString& key : arg.split(',')) {
+            const CtrlRef m = ModelOf(w, key);
+            QVERIFY2(m && m->Live(), qPrintable(key));
+            hwnds << m->Live()->Hwnd();
+        }
+        QVERIFY(w.DesignChanges().ApplyControlOrder(w.ShownCanvas(), hwnds));
+        QCOMPARE(StackingKeys(w, w.ShownPage()), arg.split(','));
+    } else if (step.startsWith(QLatin1String("prop:"))) {
         const CtrlRef m = ModelOf(w, step.section(':', 1, 1));
         QVERIFY(m);
         const QString assignment = step.section(':', 2);
@@ -244,11 +266,32 @@ void tst_undo::undoRedoGiveTheSavedFiles_data() {
         << QStringList{"draw:0:1200,1200,900,300", "delete:Label_3", "draw:0:1800,1200,900,300"};
     QTest::newRow("properties") << QStringList{"prop:Label_1:Caption=Pump 1", "prop:Button_1:BackColor=&H000000FF",
                                                "prop:Text_1:Alignment=2", "prop:Label_1:Caption=Pump 2;#+12"};
-    QTest::newRow("everything") << QStringList{"tab:2",     "lock",  "rename:Locked one", "tab:1", "addpage",
-                                               "rename:New", "tab:1", "delpage",           "tab:1", "delpage",
-                                               "tab:1",     "draw:9:600,600,2000,300", "nudge:Progress_1:40",
-                                               "prop:Progress_1:Orientation=1", "copy:Progress_1", "paste",
-                                               "delete:Progress_1", "tab:2", "addpage", "paste"};
+    QTest::newRow("options") << QStringList{"options:1,240,240,1024,700", "options:0,60,90,640,480"};
+    QTest::newRow("z-order") << QStringList{"zorder:Button_1,Label_2,Label_1,Text_1", "tab:2",
+                                            "zorder:Line_1,Shape_1,Label_1", "tab:1",
+                                            "zorder:Text_1,Label_1,Button_1,Label_2"};
+    QTest::newRow("everything") << QStringList{"tab:2",
+                                               "lock",
+                                               "rename:Locked one",
+                                               "tab:1",
+                                               "addpage",
+                                               "rename:New",
+                                               "tab:3",
+                                               "delpage",
+                                               "tab:1",
+                                               "draw:9:600,600,2000,300",
+                                               "nudge:Progress_1:40",
+                                               "prop:Progress_1:Orientation=1",
+                                               "copy:Progress_1",
+                                               "paste",
+                                               "delete:Progress_1",
+                                               "tab:3",
+                                               "paste",
+                                               "options:1,120,240,900,900",
+                                               "tab:1",
+                                               "zorder:Label_1,Text_1,Label_2,Progress_2,Button_1",
+                                               "tab:3",
+                                               "delpage"};
 }
 
 void tst_undo::undoRedoGiveTheSavedFiles() {
@@ -395,7 +438,8 @@ void tst_undo::controlStepsRestoreTheView() {
 
 void tst_undo::modifiedFollowsTheSavedState_data() {
     // Steps: an edit, "undo", "redo", "save" (File Save), "cancel" (Delete Page
-    // answered Cancel); after each the flag as automation's Modified reads it.
+    // answered Cancel), "files" (a change beside the history, as the picture
+    // library's imports make); after each the flag as automation's Modified reads it.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("flags");
     QTest::newRow("add, undo, redo") << QStringList{"addpage", "undo", "redo"} << "101";
@@ -406,12 +450,14 @@ void tst_undo::modifiedFollowsTheSavedState_data() {
                                          << "101010";
     QTest::newRow("saved state left behind")
         << QStringList{"addpage", "addpage", "save", "undo", "undo", "addpage", "undo"} << "1101111";
-    QTest::newRow("cancelled delete stays") << QStringList{"addpage", "cancel", "undo", "redo", "undo"} << "11111";
+    QTest::newRow("cancelled delete marks until the next undo")
+        << QStringList{"cancel", "addpage", "cancel", "undo", "redo", "undo"} << "111010";
+    QTest::newRow("changed files stay until saved")
+        << QStringList{"addpage", "files", "undo", "redo", "save", "undo", "files", "save"} << "11110110";
     QTest::newRow("a control moved and put back")
         << QStringList{"rect:Text_1:0,0,900,300", "rect:Text_1:600,240,500,300", "undo", "undo"} << "1110";
-    QTest::newRow("a nudge at the edge is a change") << QStringList{"rect:Label_1:0,0,500,300", "nudge:Label_1:37",
-                                                                    "undo"}
-                                                     << "111";
+    QTest::newRow("a nudge at the edge marks until the next undo")
+        << QStringList{"rect:Label_1:0,0,500,300", "nudge:Label_1:37", "undo"} << "110";
     QTest::newRow("save clears outside changes") << QStringList{"cancel", "save", "addpage", "undo"} << "1010";
 }
 
@@ -431,6 +477,8 @@ void tst_undo::modifiedFollowsTheSavedState() {
             m_lAnswer = MsgBox::Cancel;
             w->EditToolbarClick("delpage");
             m_lAnswer = MsgBox::OK;
+        } else if (s == "files") {
+            w->History().RunOutside([] { g_bModified = true; });
         } else Edit(*w, s);
         seen += g_bModified ? '1' : '0';
         QCOMPARE(frmFormDsgn::Modified(), g_bModified);

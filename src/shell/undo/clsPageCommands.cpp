@@ -100,7 +100,7 @@ void clsPageAddCommand::Run(frmFormDsgn& w) {
     if (TabOfPage(w, page) == 0) {
         // The window reported the page added although it could not attach it
         // (no room for another canvas): the flag follows the report.
-        w.History().MarkOutsideChange();
+        w.History().MarkTouched();
         return;
     }
     cmd->m_place = PlaceOfPage(w, page);
@@ -132,8 +132,10 @@ void clsPageDeleteCommand::Run(frmFormDsgn& w) {
     auto cmd = std::make_unique<clsPageDeleteCommand>(w, page);
     w.DeletePage(page, true);
     if (PositionInPanel(w, page) != 0) {
-        // Cancelled (or stopped half-way): the command still counts as a change.
-        w.History().MarkOutsideChange();
+        // Cancelled: the command still counts as a change, though none was made.
+        // Stopped half-way (the canvas gone, the page kept): a change no step holds.
+        if (w.PageCanvas(page->m_uctlPageIndex)) w.History().MarkTouched();
+        else w.History().MarkOutsideChange();
         return;
     }
     cmd->MarkApplied();

@@ -45,7 +45,7 @@ public:
     clsPageDeleteCommand(frmFormDsgn& w, const PageRef& page);
     // The Delete Page command for the page shown: a locked page is refused with
     // text 101; the user is asked (text 107). A cancelled question changes
-    // nothing but still counts as a modification, outside the history.
+    // nothing but still counts as a modification (clsDesignHistory::MarkTouched).
     static void Run(frmFormDsgn& w);
 
 protected:
