@@ -19,6 +19,7 @@
 #include "properties/uctlPropertyGrid.h"
 #include "shell/clsDesignChanges.h"
 #include "shell/frmFormDsgn.h"
+#include "shell/undo/clsControlCommands.h"
 
 namespace qv {
 
@@ -200,38 +201,42 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
     const QString name = PropertyItem->Caption();
     const std::shared_ptr<clsObject> model = EditModel();
     const PageRef page = m_window.ShownPage();
-    if (model && m_bEditPage) {
-        const bool written = m_changes.CommitProperty(*model, name, PropertyItem->Value(), false);
-        // What the page holds now, whether it took the value or kept its own.
-        ShowModelValue(PropertyItem, *model);
-        if (written) {
-            if (name == QLatin1String("Locked")) {
-                try {
-                    m_window.SetPageLocked(CBool(PropertyItem->Value()));
-                } catch (const clsError&) {
+    // The commit with its follow-ups is one step of the design history.
+    RecordPropertyCommit(m_window, model.get(), name, [&] {
+        if (model && m_bEditPage) {
+            const bool written = m_changes.CommitProperty(*model, name, PropertyItem->Value(), false);
+            // What the page holds now, whether it took the value or kept its own.
+            ShowModelValue(PropertyItem, *model);
+            if (written) {
+                if (name == QLatin1String("Locked")) {
+                    try {
+                        m_window.SetPageLocked(CBool(PropertyItem->Value()));
+                    } catch (const clsError&) {
+                    }
                 }
             }
-        }
-        m_window.RefreshToolbarState();
-        m_window.RefreshTabLockImages();
-        if (auto* shown = dynamic_cast<clsPage*>(model.get()))
-            if (uctlPage* canvas = m_window.PageCanvas(shown->m_uctlPageIndex)) canvas->RefreshCanvas();
-    } else if (auto* ctrl = dynamic_cast<clsCtrlBase*>(model.get())) {
-        const qint32 oldHwnd = HwndOf(ctrl->m_objCtrl.data());
-        if (m_changes.CommitProperty(*ctrl, name, PropertyItem->Value(), true)) {
-            if (FollowUp(*ctrl, name, oldHwnd)) {
-                RefreshProperties();
-                m_grid.SelectItem(name);
+            m_window.RefreshToolbarState();
+            m_window.RefreshTabLockImages();
+            if (auto* shown = dynamic_cast<clsPage*>(model.get()))
+                if (uctlPage* canvas = m_window.PageCanvas(shown->m_uctlPageIndex)) canvas->RefreshCanvas();
+        } else if (auto* ctrl = dynamic_cast<clsCtrlBase*>(model.get())) {
+            const qint32 oldHwnd = HwndOf(ctrl->m_objCtrl.data());
+            if (m_changes.CommitProperty(*ctrl, name, PropertyItem->Value(), true)) {
+                if (FollowUp(*ctrl, name, oldHwnd)) {
+                    RefreshProperties();
+                    m_grid.SelectItem(name);
+                } else {
+                    // The model may have made the value its own (29.5 twips are 30).
+                    ShowModelValue(PropertyItem, *ctrl);
+                }
+                if (page) m_window.ShowHandles(true, page->m_uctlPageIndex);
             } else {
-                // The model may have made the value its own (29.5 twips are 30).
+                // The model kept its value; so does the grid.
                 ShowModelValue(PropertyItem, *ctrl);
             }
-            if (page) m_window.ShowHandles(true, page->m_uctlPageIndex);
-        } else {
-            // The model kept its value; so does the grid.
-            ShowModelValue(PropertyItem, *ctrl);
         }
-    }
+        return true;
+    });
     if (PropertyItem->TypeID() == PROPTYPE_DIALOG) m_grid.EditControlHide(false, true);
 }
 

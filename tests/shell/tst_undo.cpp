@@ -11,6 +11,7 @@
 #include "canvas/ILiveControl.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
+#include "model/clsCtrlCheck.h"
 #include "model/clsPage.h"
 #include "model/clsPages.h"
 #include "model/modModels.h"
@@ -26,7 +27,12 @@
 #include "shell/dialogs/clsPanelOptions.h"
 #include "shell/undo/clsControlCommands.h"
 #include "shell/undo/clsPageCommands.h"
+#include "properties/frmVarsProperty.h"
+#include "properties/uctlPropertyGrid.h"
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -63,12 +69,51 @@ QStringList StackingKeys(frmFormDsgn& w, const PageRef& page) {
     return keys;
 }
 
-// A page property committed the way the property grid's commit records it.
-void CommitPageProperty(frmFormDsgn& w, const QString& name, const QVariant& value) {
-    RecordPropertyCommit(w, w.ShownPage().get(), name, [&] {
-        LetPropertyByName(w.ShownPage().get(), name, value);
-        return true;
+// Types a value into a row of the property grid and presses Enter; a list row
+// (text "#n") gets its entry n chosen instead, a row edited in the binding dialog
+// gets the text typed there and OK, the font row the font "Arial,14" bold.
+void GridCommit(frmFormDsgn& w, const QString& name, const QString& text) {
+    uctlPropertyGrid& grid = *w.PropertyGrid();
+    bool dialog = false;
+    clsMessageService::Instance().SetDialogAnswerer([&](QDialog& d) {
+        auto* dlg = qobject_cast<frmVarsProperty*>(&d);
+        if (!dlg) return int(QDialog::Rejected);
+        dialog = true;
+        dlg->txtInitValue()->setText(text);
+        dlg->cmdOK()->click();
+        return dlg->result();
     });
+    clsMessageService::Instance().SetFontAnswerer([&](const FontRequest&) -> std::optional<QFont> {
+        dialog = true;
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(14);
+        f.setBold(true);
+        return f;
+    });
+    grid.SelectItem(name);
+    grid.EditControlShow(0);
+    clsMessageService::Instance().SetDialogAnswerer({});
+    clsMessageService::Instance().SetFontAnswerer({});
+    QWidget* editor = grid.CurrentEditControl();
+    if (dialog) {
+    } else if (auto* cmb = qobject_cast<QComboBox*>(editor); cmb && text.startsWith('#')) {
+        cmb->hidePopup();
+        cmb->setCurrentIndex(text.mid(1).toInt());
+        emit cmb->activated(text.mid(1).toInt());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QFAIL(qPrintable("no editor for " + name));
+    }
+    QVERIFY(!grid.CurrentEditControl());
+}
+
+// A page property committed in the grid, as after a click on the page's tab.
+void CommitPageProperty(frmFormDsgn& w, const QString& name, const QString& text) {
+    w.ShowHandles(false);
+    w.RefreshPageProperties();
+    GridCommit(w, name, text);
 }
 
 // The model under a key on the page shown.
@@ -230,14 +275,10 @@ void tst_undo::Edit(frmFormDsgn& w, const QString& step) {
         QVERIFY(w.DesignChanges().ApplyControlOrder(w.ShownCanvas(), hwnds));
         QCOMPARE(StackingKeys(w, w.ShownPage()), arg.split(','));
     } else if (step.startsWith(QLatin1String("prop:"))) {
-        const CtrlRef m = ModelOf(w, step.section(':', 1, 1));
-        QVERIFY(m);
+        Select(w, step.section(':', 1, 1));
+        w.RefreshProperties();
         const QString assignment = step.section(':', 2);
-        const QString name = assignment.section('=', 0, 0);
-        RecordPropertyCommit(w, m.get(), name, [&] {
-            LetPropertyByName(m.get(), name, assignment.section('=', 1));
-            return true;
-        });
+        GridCommit(w, assignment.section('=', 0, 0), assignment.section('=', 1));
     } else QFAIL(qPrintable("unknown step " + step));
 }
 
@@ -265,7 +306,13 @@ void tst_undo::undoRedoGiveTheSavedFiles_data() {
     QTest::newRow("draw, delete the drawn, draw again")
         << QStringList{"draw:0:1200,1200,900,300", "delete:Label_3", "draw:0:1800,1200,900,300"};
     QTest::newRow("properties") << QStringList{"prop:Label_1:Caption=Pump 1", "prop:Button_1:BackColor=&H000000FF",
-                                               "prop:Text_1:Alignment=2", "prop:Label_1:Caption=Pump 2;#+12"};
+                                               "prop:Text_1:Alignment=#2", "prop:Label_1:Caption=Pump 2",
+                                               "prop:Label_1:Height=600", "prop:Button_1:Font=-"};
+    QTest::newRow("slider follow-ups")
+        << QStringList{"draw:10:240,2400,3000,600", "prop:Slider_1:SelectRange=#1", "prop:Slider_1:SelStart=8",
+                       "prop:Slider_1:SelLength=5", "prop:Slider_1:Max=10", "prop:Slider_1:SelStart=8"};
+    QTest::newRow("page rows") << QStringList{"rename:Overview", "backcolor:&H0000FF00", "tab:2", "rename:Second",
+                                              "tab:1", "rename:Main again"};
     QTest::newRow("options") << QStringList{"options:1,240,240,1024,700", "options:0,60,90,640,480"};
     QTest::newRow("z-order") << QStringList{"zorder:Button_1,Label_2,Label_1,Text_1", "tab:2",
                                             "zorder:Line_1,Shape_1,Label_1", "tab:1",
@@ -281,7 +328,7 @@ void tst_undo::undoRedoGiveTheSavedFiles_data() {
                                                "tab:1",
                                                "draw:9:600,600,2000,300",
                                                "nudge:Progress_1:40",
-                                               "prop:Progress_1:Orientation=1",
+                                               "prop:Progress_1:Orientation=#1",
                                                "copy:Progress_1",
                                                "paste",
                                                "delete:Progress_1",
@@ -431,6 +478,21 @@ void tst_undo::controlStepsRestoreTheView() {
     QCOMPARE(w->ShownCanvas()->GetCurrentControl(), check->m_objCtrl.data());
     QCOMPARE(check->m_strKey, QString("Check_1"));
     QCOMPARE(w->ShownPage()->m_lCheckIndex, 1);
+
+    // A grid commit with its follow-ups is one step; its undo shows the old value
+    // in the grid again.
+    const int steps = w->History().Count();
+    Edit(*w, "prop:Check_1:Caption=Alarm");
+    QCOMPARE(w->History().Count(), steps + 1);
+    QCOMPARE(w->History().UndoText(), QString("Change Caption"));
+    w->History().Undo();
+    QCOMPARE(std::dynamic_pointer_cast<clsCtrlCheck>(check)->Caption(), QString("Check"));
+    QCOMPARE(w->ShownCanvas()->GetCurrentControl(), check->m_objCtrl.data());
+    const uctlPropertyGrid& grid = *w->PropertyGrid();
+    QString shown;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (grid.CellText(r, 0) == "Caption") shown = grid.CellText(r, 1);
+    QCOMPARE(shown, QString("Check"));
     w->Unload();
 }
 
