@@ -1,5 +1,6 @@
 #include "platform/modVariant.h"
 #include "platform/clsObject.h"
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -22,6 +23,35 @@ double DateTimeToDays(const QDateTime& when) {
     const qint64 days = Epoch().date().daysTo(local.date());
     const double frac = local.time().msecsSinceStartOfDay() / 86400000.0;
     // Dates before the epoch count the time of day away from zero.
+    return days >= 0 ? days + frac : days - frac;
+}
+
+double MsSinceEpochToDays(qint64 llMs) {
+    constexpr qint64 kDayMs = 86400000;
+    constexpr qint64 kAround = 15 * 60 * 1000;
+    // Days from 1899-12-30, the day count's zero, to 1970-01-01.
+    constexpr qint64 kEpochDays = 25569;
+    struct Offset {
+        qint64 llFrom = 1, llTo = 0; // instants the offset holds for
+        qint64 llOffsetMs = 0;
+        qint64 llMadeAt = 0;         // monotonic ms when it was found
+    };
+    static Offset cached;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const qint64 now = clock.elapsed();
+    if (llMs < cached.llFrom || llMs >= cached.llTo || now - cached.llMadeAt > 1000) {
+        auto offsetAt = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * qint64(1000); };
+        cached.llOffsetMs = offsetAt(llMs);
+        cached.llMadeAt = now;
+        // A half hour with one offset at both ends has no change of offset within.
+        const bool steady = offsetAt(llMs - kAround) == cached.llOffsetMs && offsetAt(llMs + kAround) == cached.llOffsetMs;
+        cached.llFrom = steady ? llMs - kAround : llMs;
+        cached.llTo = steady ? llMs + kAround : llMs + 1;
+    }
+    const qint64 local = llMs + cached.llOffsetMs;
+    const qint64 days = (local >= 0 ? local / kDayMs : -((-local + kDayMs - 1) / kDayMs)) + kEpochDays;
+    const double frac = double(local - (days - kEpochDays) * kDayMs) / double(kDayMs);
     return days >= 0 ? days + frac : days - frac;
 }
 

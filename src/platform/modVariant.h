@@ -44,6 +44,11 @@ QVariant MakeDate(const QDateTime& when);
 
 double DateTimeToDays(const QDateTime& when);
 QDateTime DaysToDateTime(double days);
+// DateTimeToDays of an instant given as milliseconds since 1970 UTC. The local
+// offset is remembered for the half hour around the instant (and for a second at
+// most, so a changed time zone is seen): a run tick converts thousands of stamps,
+// and every full conversion asks the C library about the time zone file.
+double MsSinceEpochToDays(qint64 llMs);
 
 // Half-to-even rounding of the whole-number conversions.
 double RoundHalfEven(double d);

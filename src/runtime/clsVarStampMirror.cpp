@@ -6,7 +6,7 @@ namespace qv {
 
 QVariant VarStamp::TimeStampVariant() const {
     if (llTimeMs == 0) return MakeDate(0.0);
-    return MakeDate(DateTimeToDays(QDateTime::fromMSecsSinceEpoch(llTimeMs)));
+    return MakeDate(MsSinceEpochToDays(llTimeMs));
 }
 
 void IVarStore::CheckIndex(qint32 index, qint32 maxIndex) const {
