@@ -15,6 +15,8 @@
 // wall time but hardly the figures.
 //
 // Usage: bench_pagescale [all|open|run|soak] [seconds per run (8)] [soak seconds (60)]
+//        bench_pagescale one-open labels|pages N    one open alone (for a profiler)
+//        bench_pagescale one-run memory|sqlite N S  one run of N labels for S seconds
 #include "canvas/uctlLabel.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -144,6 +146,9 @@ public:
     int lTicks = 0;
     void Tick(IWindowRunHost& host) override {
         if (!host.RunStart()) {
+            // A tick that comes late (a busy machine) must not find the last one
+            // still unpainted: every tick's values are painted and counted.
+            QCoreApplication::sendPostedEvents();
             ++lTicks;
             if (fnWrite) {
                 const double t0 = CpuMs();
@@ -225,7 +230,7 @@ struct RunResult {
     double dCpuPerTickMs = 0, dCpuMs = 0, dWallMs = 0;
     int lTicks = 0;
     double dLabelsPerTick = 0, dPixelsPerLabel = 0, dOtherPerTick = 0;
-    double dRss10 = 0, dRssEnd = 0, dRssMax = 0, dHwm = 0;
+    double dRssOpen = 0, dRssStart = 0, dRss10 = 0, dRssEnd = 0, dRssMax = 0, dHwm = 0;
 };
 
 // Opens the panel, starts run mode and lets the run timer tick for `ms`.
@@ -265,8 +270,10 @@ RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, 
         w->Show();
         if (!w->OpenFile(panel)) std::fprintf(stderr, "cannot open %s\n", qPrintable(panel));
         Settle();
+        r.dRssOpen = ResidentMb("VmRSS:");
         w->PanelStart();
         Settle();
+        r.dRssStart = ResidentMb("VmRSS:");
         bc->fnWrite = writeAll;
         // A few ticks to settle, then the measured stretch.
         Wait(500);
@@ -332,8 +339,9 @@ void BenchSoak(const QString& dir, int seconds, clsPaintCounter& paints) {
     std::printf("\nsoak: %d labels on SQLite, %d s at the run timer\n", labels, seconds);
     std::printf("ticks %d in %.1f s; cpu %.2f ms/tick; %.2f of a core at 10 Hz; %.2f of a core over the run\n",
                 r.lTicks, r.dWallMs / 1000, r.dCpuPerTickMs, r.dCpuPerTickMs / 100.0, r.dCpuMs / r.dWallMs);
-    std::printf("resident MB: after 10 s %.0f, at the end %.0f, highest sample %.0f, process peak %.0f\n", r.dRss10,
-                r.dRssEnd, r.dRssMax, r.dHwm);
+    std::printf("resident MB: opened %.0f, run started %.0f, after 10 s %.0f, at the end %.0f, highest sample %.0f, "
+                "process peak %.0f\n",
+                r.dRssOpen, r.dRssStart, r.dRss10, r.dRssEnd, r.dRssMax, r.dHwm);
 }
 
 } // namespace
@@ -360,6 +368,26 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("all") || mode == QLatin1String("open")) BenchOpen(dir.path(), paints);
     if (mode == QLatin1String("all") || mode == QLatin1String("run")) BenchRun(dir.path(), seconds, paints);
     if (mode == QLatin1String("soak")) BenchSoak(dir.path(), soakSeconds, paints);
+    if (mode == QLatin1String("one-run") && argc > 4) {
+        const QByteArray kind = argv[2];
+        const int n = std::max(1, atoi(argv[3]));
+        const QString panel = dir.path() + QStringLiteral("/one.xml");
+        WriteLabelPanel(panel, n);
+        const QString url = kind == "memory" ? QStringLiteral("memory:one")
+                                             : QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/one.db");
+        const RunResult r = MeasureRun(panel, url, n, std::max(1, atoi(argv[4])) * 1000, paints, false);
+        std::printf("%d labels, %s: %d ticks, %.2f ms CPU per tick, %.0f labels painted per tick\n", n,
+                    kind.constData(), r.lTicks, r.dCpuPerTickMs, r.dLabelsPerTick);
+    }
+    if (mode == QLatin1String("one-open") && argc > 3) {
+        const bool labels = QByteArray(argv[2]) == "labels";
+        const int n = std::max(1, atoi(argv[3]));
+        const QString path = dir.path() + QStringLiteral("/one.xml");
+        if (labels ? WriteLabelPanel(path, n) : WriteEmptyPages(path, n)) {
+            const OpenResult r = MeasureOpen(path, paints);
+            std::printf("%d %s: %.0f ms CPU, %.0f ms wall\n", n, argv[2], r.dCpuMs, r.dWallMs);
+        }
+    }
     if (mode == QLatin1String("all")) {
         // In a process of its own, so that its peak memory is the run's alone.
         QProcess soak;

@@ -1,4 +1,5 @@
 #include "canvas/uctlLabel.h"
+#include "canvas/clsRepaintCoalescer.h"
 #include "canvas/modDrawnControls.h"
 #include "canvas/modLiveControls.h"
 #include "platform/modColor.h"
@@ -11,8 +12,9 @@ namespace qv {
 uctlLabel::uctlLabel(QWidget* parent) : QWidget(parent), clsLiveControlBase(KIND_LABEL) {
     AttachWidget(this);
     // Everything is painted here; the palette stays the desktop's so system
-    // colour numbers follow the theme.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // colour numbers follow the theme. The label is not marked opaque although
+    // it fills itself: many labels changing at once are repainted through the
+    // canvas surface (clsRepaintCoalescer), which an opaque child would hide from.
 }
 
 int uctlLabel::BorderWidth() const {
@@ -27,22 +29,20 @@ QRect uctlLabel::TextRect() const {
 }
 
 bool uctlLabel::SetKindProp(const QString& name, const QVariant& value) {
-    if (name == QLatin1String("Caption")) {
-        m_strCaption = CStr(value);
-    } else if (name == QLatin1String("Alignment")) {
-        m_lAlignment = CheckedLongInRange(value, 0, 2);
-    } else if (name == QLatin1String("Appearance")) {
-        m_lAppearance = CheckedLongInRange(value, 0, 1);
-    } else if (name == QLatin1String("BorderStyle")) {
-        m_lBorderStyle = CheckedLongInRange(value, 0, 1);
-    } else if (name == QLatin1String("BackColor")) {
-        m_lBackColor = CheckedColorNumber(value);
-    } else if (name == QLatin1String("ForeColor")) {
-        m_lForeColor = CheckedColorNumber(value);
-    } else {
-        return false;
-    }
-    update();
+    // Values are checked first (a refusal changes nothing), then compared: the run
+    // cycle pushes values that are often the ones shown already.
+    auto assign = [this](auto& field, auto v) {
+        if (field == v) return;
+        field = v;
+        clsRepaintCoalescer::Update(this);
+    };
+    if (name == QLatin1String("Caption")) assign(m_strCaption, CStr(value));
+    else if (name == QLatin1String("Alignment")) assign(m_lAlignment, CheckedLongInRange(value, 0, 2));
+    else if (name == QLatin1String("Appearance")) assign(m_lAppearance, CheckedLongInRange(value, 0, 1));
+    else if (name == QLatin1String("BorderStyle")) assign(m_lBorderStyle, CheckedLongInRange(value, 0, 1));
+    else if (name == QLatin1String("BackColor")) assign(m_lBackColor, CheckedColorNumber(value));
+    else if (name == QLatin1String("ForeColor")) assign(m_lForeColor, CheckedColorNumber(value));
+    else return false;
     return true;
 }
 
@@ -70,13 +70,10 @@ void uctlLabel::paintEvent(QPaintEvent*) {
         }
     }
     static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-    const QColor text = isEnabled() ? ColorFromNumber(m_lForeColor, &pal)
-                                    : ColorFromNumber(static_cast<qint32>(0x80000000u | SYS_GRAYTEXT), &pal);
-    p.setPen(text);
-    p.setFont(font());
-    const QRect r = TextRect();
-    p.setClipRect(r);
-    p.drawText(r, horizontal[m_lAlignment] | Qt::AlignTop | Qt::TextWordWrap, m_strCaption);
+    if (m_strCaption.isEmpty()) return;
+    p.setPen(isEnabled() ? ColorFromNumber(m_lForeColor, &pal)
+                         : ColorFromNumber(static_cast<qint32>(0x80000000u | SYS_GRAYTEXT), &pal));
+    m_cCaption.Draw(p, m_strCaption, font(), TextRect(), horizontal[m_lAlignment]);
 }
 
 void uctlLabel::resizeEvent(QResizeEvent* event) {

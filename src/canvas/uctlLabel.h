@@ -13,8 +13,13 @@
 //   "ForeColor"   qint32   drawn with the widget's palette); anything else: 380.
 //   "FontSize"    read back as qint32, the point size rounded half to even
 //                 (set as for every control: a size in (0, 2048], else 380).
+// A value equal to the one shown repaints nothing; a new one repaints the label's
+// own rectangle (on a canvas, gathered with the other labels changed in the same
+// turn of the event loop: clsRepaintCoalescer), with the caption's layout kept
+// from paint to paint.
 // A value that is no number where a number is wanted throws clsError 13.
 // Signals: Resize() after the label was fitted to a new size.
+#include "canvas/clsCaptionLayout.h"
 #include "canvas/clsLiveControlBase.h"
 #include <QWidget>
 
@@ -26,6 +31,8 @@ public:
     explicit uctlLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return m_strCaption; }
+    // Times the caption was laid out (tests and benchmarks of the paint path).
+    qint64 CaptionLayouts() const { return m_cCaption.Layouts(); }
     // Where the caption is drawn, in client pixels (inside the border).
     QRect TextRect() const;
 
@@ -45,6 +52,7 @@ private:
     qint32 m_lAlignment = 0;
     qint32 m_lAppearance = 1;
     qint32 m_lBorderStyle = 0;
+    clsCaptionLayout m_cCaption;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "canvas/uctlPage.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/clsLiveControlBase.h"
+#include "canvas/clsRepaintCoalescer.h"
 #include "canvas/modKeyCodes.h"
 #include "canvas/ctlComboBox.h"
 #include "canvas/ctlCommandButton.h"
@@ -24,10 +25,12 @@
 #include <QAbstractSlider>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextEdit>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #if __has_include("model/clsPage.h")
 #include "model/clsPage.h"
@@ -61,16 +64,17 @@ public:
     }
     QPixmap m_pixBack;
     QColor m_colBack;
+    // With a grid, the picture of page colour and grid is drawn for the surface's
+    // size when it is first painted at that size (m_fnRenderGrid, set by the canvas).
+    bool m_bGrid = false;
+    std::function<void()> m_fnRenderGrid;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        if (m_pixBack.size() == size()) {
-            p.drawPixmap(0, 0, m_pixBack);
-        } else {
-            p.fillRect(rect(), m_colBack);
-            if (!m_pixBack.isNull()) p.drawPixmap(0, 0, m_pixBack);
-        }
+        if (m_bGrid && m_pixBack.size() != size() && m_fnRenderGrid) m_fnRenderGrid();
+        if (m_bGrid && m_pixBack.size() == size()) p.drawPixmap(event->rect(), m_pixBack, event->rect());
+        else p.fillRect(event->rect(), m_colBack);
     }
 };
 
@@ -124,6 +128,8 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
 
     auto* surface = new clsCanvasSurface(this);
     m_picCanvas = surface;
+    m_cRepaints = std::make_unique<clsRepaintCoalescer>(m_picCanvas);
+    surface->m_fnRenderGrid = [this] { RenderGrid(); };
     m_cHandles = std::make_unique<clsSelectionHandles>(m_picCanvas);
     m_cGestures = std::make_unique<clsDesignGestures>(*this);
     m_picCanvas->installEventFilter(this);
@@ -138,19 +144,8 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
     connect(m_cMsgHooker.get(), &clsMessageHook::WindowMessage, this, &uctlPage::OnHookMessage);
     m_lSubClassHwnds = {0};
 
-    // Element 0 of every array is the hidden template; it fixes the kind's style
-    // and is never a model's control.
     m_aCtrls.resize(KIND_COUNT);
-    for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        QWidget* tpl = CreateLiveControl(kind, m_picCanvas);
-        if (!tpl) continue;
-        tpl->hide();
-        if (auto* base = dynamic_cast<clsLiveControlBase*>(tpl))
-            base->SetIdentity(kind, 0, HwndOf(tpl), ArrayNameOfKind(kind));
-        else
-            tpl->setObjectName(ArrayNameOfKind(kind));
-        m_aCtrls[kind].insert(0, tpl);
-    }
+    m_aFreeFrom.assign(KIND_COUNT, 1);
     RenderBackground();
 }
 
@@ -169,6 +164,7 @@ uctlPage::~uctlPage() {
             }
     m_cMsgHooker.reset();
     m_cSubClasser.reset();
+    m_cRepaints.reset();
     delete m_picCanvas;
     m_picCanvas = nullptr;
     m_objPage.reset();
@@ -274,15 +270,23 @@ void uctlPage::RenderBackground() {
     if (!surface) return;
     QPalette pal = surface->palette();
     surface->m_colBack = ColorFromNumber(m_lBackColor, &pal);
+    // The grid picture is made when the surface is next painted, for the size it
+    // has then: pages not shown, and the resizes while a page is set up, cost
+    // nothing, and a page without grid keeps no picture at all.
+    surface->m_pixBack = QPixmap();
+    surface->m_bGrid = m_bGridDrawn;
+    surface->update();
+}
+
+void uctlPage::RenderGrid() {
+    auto* surface = static_cast<clsCanvasSurface*>(m_picCanvas);
+    if (!surface) return;
     const QSize size = surface->size();
-    if (size.isEmpty()) {
-        surface->m_pixBack = QPixmap();
-        surface->update();
-        return;
-    }
+    if (size.isEmpty()) return;
+    QPalette pal = surface->palette();
     QPixmap pix(size);
     pix.fill(surface->m_colBack);
-    if (m_bGridDrawn) {
+    {
         QPainter p(&pix);
         QColor line = ColorFromNumber(COLOR_INACTIVEBORDER, &pal);
         // Desktop palettes often give the inactive border the page's own colour; a
@@ -315,7 +319,6 @@ void uctlPage::RenderBackground() {
         }
     }
     surface->m_pixBack = pix;
-    surface->update();
 }
 
 void uctlPage::AllRefresh() {
@@ -414,11 +417,29 @@ void uctlPage::ReleaseMessageHook() {
 
 // ============================================================ live controls
 
+QWidget* uctlPage::TemplateOf(qint32 kind) {
+    if (kind < 0 || kind >= KIND_COUNT) return nullptr;
+    // Element 0 of every array is the hidden template; it fixes the kind's style
+    // and is never a model's control.
+    auto& arr = m_aCtrls[kind];
+    if (QWidget* tpl = arr.value(0)) return tpl;
+    QWidget* tpl = CreateLiveControl(kind, m_picCanvas);
+    if (!tpl) return nullptr;
+    tpl->hide();
+    if (auto* base = dynamic_cast<clsLiveControlBase*>(tpl))
+        base->SetIdentity(kind, 0, HwndOf(tpl), ArrayNameOfKind(kind));
+    else
+        tpl->setObjectName(ArrayNameOfKind(kind));
+    arr.insert(0, tpl);
+    return tpl;
+}
+
 QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
     if (enumCtrlIndex < 0 || enumCtrlIndex >= KIND_COUNT) {
         m_ctlCurrent = nullptr;
         return nullptr;
     }
+    TemplateOf(enumCtrlIndex);
     auto& arr = m_aCtrls[enumCtrlIndex];
     // Index 0 is the template; an index in use keeps its control.
     if (lCtrlIndex < 1 || (arr.contains(lCtrlIndex) && arr.value(lCtrlIndex))) {
@@ -434,6 +455,11 @@ QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
     if (auto* base = dynamic_cast<clsLiveControlBase*>(w))
         base->SetIdentity(enumCtrlIndex, lCtrlIndex, hwnd, ArrayNameOfKind(enumCtrlIndex));
     arr.insert(lCtrlIndex, w);
+    // A control destroyed by someone else frees its index too.
+    connect(w, &QObject::destroyed, this, [this, enumCtrlIndex, lCtrlIndex] {
+        qint32& from = m_aFreeFrom[static_cast<size_t>(enumCtrlIndex)];
+        from = qMin(from, lCtrlIndex);
+    });
     w->show();
     if (enumCtrlIndex == KIND_TEXT || enumCtrlIndex == KIND_BUTTON) {
         try {
@@ -457,8 +483,10 @@ QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
 qint32 uctlPage::GetCtrlEmptyNo(qint32 enumCtrlIndex) {
     if (enumCtrlIndex < 0 || enumCtrlIndex >= KIND_COUNT) return 0;
     const auto& arr = m_aCtrls[enumCtrlIndex];
-    qint32 i = 1;
-    while (arr.contains(i) && arr.value(i)) ++i;
+    // Controls are mostly loaded in a row, so the search goes on where the last
+    // one ended, over the run of taken indexes from there.
+    qint32& i = m_aFreeFrom[static_cast<size_t>(enumCtrlIndex)];
+    for (auto it = arr.constFind(i); it != arr.cend() && it.key() == i && it.value(); ++it) ++i;
     return i;
 }
 
@@ -468,6 +496,8 @@ bool uctlPage::UnloadLiveControl(QWidget* ctl) {
         for (auto it = arr.begin(); it != arr.end(); ++it) {
             if (it.value() != ctl) continue;
             if (it.key() == 0) return false; // templates stay
+            qint32& from = m_aFreeFrom[static_cast<size_t>(&arr - m_aCtrls.data())];
+            from = qMin(from, it.key());
             arr.erase(it);
             if (m_ctlCurrent == ctl) m_ctlCurrent = nullptr;
             if (m_ctlHeldCommand == ctl) m_ctlHeldCommand = nullptr;
@@ -486,8 +516,9 @@ bool uctlPage::UnloadLiveControl(QWidget* ctl) {
     return false;
 }
 
-QWidget* uctlPage::ArrayElement(qint32 kind, qint32 index) const {
+QWidget* uctlPage::ArrayElement(qint32 kind, qint32 index) {
     if (kind < 0 || kind >= KIND_COUNT) return nullptr;
+    if (index == 0) return TemplateOf(kind);
     return m_aCtrls[kind].value(index).data();
 }
 

@@ -37,6 +37,7 @@ class clsObject;
 class clsPage;
 class clsCtrlBase;
 class clsSubClass;
+class clsRepaintCoalescer;
 class clsMessageHook;
 class uctlImage;
 class IDesignChanges;
@@ -156,8 +157,9 @@ public:
     // The surface and a handle box (0-7; null before DragInit for 1-7).
     QWidget* Surface() const { return m_picCanvas; }
     QWidget* HandleBox(int i) const;
-    // The template (element 0) and an element of a kind's array, or null.
-    QWidget* ArrayElement(qint32 kind, qint32 index) const;
+    // An element of a kind's array, or null; element 0, the kind's template, is
+    // made when first asked for.
+    QWidget* ArrayElement(qint32 kind, qint32 index);
     // The canvas control's size in twips: set exactly here, or taken from the
     // widget's pixels when it was resized directly.
     void SetTwipsSize(qint32 lWidth, qint32 lHeight);
@@ -221,6 +223,7 @@ protected:
 private:
     void ApplySurfaceGeometry();
     void RenderBackground();
+    void RenderGrid();
     QWidget* LiveControlOf(QWidget* w) const;
     clsCtrlBase* ModelOf(QWidget* ctl) const;
     QList<QWidget*> InnerWindowsOf(QWidget* ctl) const;
@@ -241,10 +244,16 @@ private:
 
     friend class clsDesignGestures;
 
+    // The kind's hidden template, made on first use: a page shows a few kinds, and
+    // some templates (the chart) cost more than a whole page of labels.
+    QWidget* TemplateOf(qint32 kind);
+
     QWidget* m_picCanvas = nullptr;
     std::unique_ptr<clsSelectionHandles> m_cHandles; // picHandle: [0] from the start, [1-7] by DragInit
     std::vector<QMap<qint32, QPointer<QWidget>>> m_aCtrls; // per kind: index -> element
+    std::vector<qint32> m_aFreeFrom; // per kind: every index from 1 below it is taken
     QPointer<QWidget> m_ctlCurrent;
+    std::unique_ptr<clsRepaintCoalescer> m_cRepaints; // for the drawn labels on the surface
     std::unique_ptr<clsSubClass> m_cSubClasser;
     std::unique_ptr<clsMessageHook> m_cMsgHooker;
     QList<qint32> m_lSubClassHwnds;

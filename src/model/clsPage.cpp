@@ -143,16 +143,34 @@ CollectionRef clsPage::GetControlCollection(QWidget* Ctrl) const {
 }
 
 CtrlRef clsPage::GetCurrentCtrlCls(QWidget* Ctrl) const {
-    const CollectionRef col = GetControlCollection(Ctrl);
+    const qint32 kind = KindOfLiveControl(Ctrl);
+    const CollectionRef col = GetControlCollectionByType(kind);
     const ILiveControl* target = AsLiveControl(Ctrl);
     if (!col || !target) return nullptr;
+    const int index = target->Index();
+    if (index < 1) return nullptr; // a template, never a model's control
+    LiveIndexCache& cache = m_aLiveIndex[static_cast<size_t>(kind)];
+    if (cache.pCol == col.get() && cache.lRevision == col->PropertyRevision()) {
+        if (CtrlRef m = cache.hashModels.value(index).lock()) {
+            const ILiveControl* lc = m->Live();
+            if (lc && lc->Index() == index) return m;
+        }
+    }
+    // Not known (or no longer so): the first model in collection order with a live
+    // control of that index, and the map made anew on the way.
+    cache.pCol = col.get();
+    cache.lRevision = col->PropertyRevision();
+    cache.hashModels.clear();
+    CtrlRef found;
     for (int i = 1; i <= col->Count(); ++i) {
         CtrlRef m = col->ObjectAt<clsCtrlBase>(i);
         if (!m) continue;
         const ILiveControl* lc = m->Live();
-        if (lc && lc->Index() == target->Index()) return m;
+        if (!lc) continue;
+        if (!cache.hashModels.contains(lc->Index())) cache.hashModels.insert(lc->Index(), m);
+        if (!found && lc->Index() == index) found = m;
     }
-    return nullptr;
+    return found;
 }
 
 void clsPage::AddControl(const ObjectRef& cCtrl, qint32 enumCtrlIndex, QWidget* uctlPage) {

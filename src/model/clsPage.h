@@ -7,8 +7,10 @@
 #include "model/clsCtrlBase.h"
 #include "model/modModels.h"
 #include "platform/clsCollection.h"
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 namespace qv {
 
@@ -74,6 +76,17 @@ public:
     static qint32 KindOfLiveControl(QWidget* Ctrl);
 
 private:
+    // Live-control index -> model, per kind: made when first needed after the kind's
+    // collection changed, and every answer checked against the model's live control,
+    // so that finding the model of each of many controls (z-order, option groups)
+    // costs one look-up each instead of a walk through the collection.
+    struct LiveIndexCache {
+        const clsCollection* pCol = nullptr;
+        quint32 lRevision = 0;
+        QHash<int, std::weak_ptr<clsCtrlBase>> hashModels;
+    };
+    mutable std::array<LiveIndexCache, 17> m_aLiveIndex;
+
     QString m_strName;
     QString m_strBackColor = QStringLiteral("&H8000000F");
     bool m_bLocked = false;

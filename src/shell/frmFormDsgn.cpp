@@ -1107,7 +1107,10 @@ void frmFormDsgn::RefreshTabLockImages() {
     const QIcon lock = Picture("Lock");
     for (int i = 0; i < m_tabPage->count(); ++i) {
         const PageRef page = PageOfTabIndex(i);
-        if (page) m_tabPage->setTabIcon(i, page->Locked() ? lock : QIcon());
+        // A tab given an icon lays the whole strip out again: with hundreds of pages
+        // only the tabs whose lock changed are touched.
+        if (page && page->Locked() == m_tabPage->tabIcon(i).isNull())
+            m_tabPage->setTabIcon(i, page->Locked() ? lock : QIcon());
     }
 }
 
@@ -1572,8 +1575,15 @@ bool frmFormDsgn::LoadPanelPages() {
 }
 
 void frmFormDsgn::LoadPageControls(const PageRef& page) {
+    // Every move and size of a control on a shown canvas makes the toolkit look at
+    // all the controls stacked with it; on a hidden canvas it costs nothing, and
+    // the canvas comes back with every control in place.
+    uctlPage* canvas = PageCanvas(page->m_uctlPageIndex);
+    const bool shown = canvas && !canvas->isHidden();
+    if (shown) canvas->hide();
     ReapplyProperties(page.get());
     for (qint32 k = 0; k < 17; ++k) LoadPanelControl(page, k);
+    if (shown) canvas->show();
 }
 
 void frmFormDsgn::LoadPanelControl(const PageRef& page, qint32 kind) {

@@ -10,6 +10,7 @@
 #include "canvas/uctlShape.h"
 #include "platform/clsError.h"
 #include "platform/modColor.h"
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,6 +55,20 @@ QWidget* MakeKind(int kind, QWidget* parent) {
     QWidget* w = CreateLiveControl(kind, parent);
     return w;
 }
+
+// The paints of every widget, with the area each covered.
+class PaintLog : public QObject {
+public:
+    QList<QPair<QObject*, QRegion>> paints;
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) paints.append({o, static_cast<QPaintEvent*>(e)->region()});
+        return false;
+    }
+};
 
 int ErrorNumberOf(const std::function<void()>& f) {
     try {
@@ -328,6 +343,60 @@ private slots:
                 if (img.pixelColor(x, y).lightness() < 128) lastInkRow = y;
         // One line is at most one font height; wrapped text goes on well below it.
         QVERIFY(lastInkRow > 2 * QFontMetrics(l->font()).height());
+    }
+
+    // A page of thousands of labels gets their values at every run tick: a value
+    // equal to the one shown repaints nothing, a new one its own label alone, and
+    // a repaint without a new caption does not lay the caption out again.
+    void labelRepaintsOnlyWhatChanged_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<QVariant>("next");
+        QTest::newRow("caption") << "Caption" << QVariant("12") << QVariant("13");
+        QTest::newRow("number caption") << "Caption" << QVariant(12) << QVariant(12.5);
+        QTest::newRow("back colour") << "BackColor" << QVariant(RED) << QVariant(BLUE);
+        QTest::newRow("fore colour") << "ForeColor" << QVariant(RED) << QVariant(GREEN);
+        QTest::newRow("alignment") << "Alignment" << QVariant(0) << QVariant(2);
+        QTest::newRow("border") << "BorderStyle" << QVariant(0) << QVariant(1);
+        QTest::newRow("enabled") << "Enabled" << QVariant(true) << QVariant(false);
+    }
+    void labelRepaintsOnlyWhatChanged() {
+        QFETCH(QString, name);
+        QFETCH(QVariant, shown);
+        QFETCH(QVariant, next);
+        Host host;
+        auto* label = host.Make<uctlLabel>(900, 300);
+        auto* beside = host.Make<uctlLabel>(900, 300);
+        beside->SetProp("Left", 1500);
+        label->SetProp("Caption", "12");
+        label->SetProp(name, shown);
+        QTest::qWait(50);
+        PaintLog log;
+        label->SetProp(name, shown);
+        QTest::qWait(50);
+        QCOMPARE(log.paints.size(), 0);
+
+        const qint64 layouts = label->CaptionLayouts();
+        label->SetProp(name, next);
+        QTRY_VERIFY(!log.paints.isEmpty());
+        QTest::qWait(20);
+        // The label once, and what lies under it (the parent) within its rectangle only.
+        int own = 0;
+        for (const auto& [who, region] : log.paints) {
+            QVERIFY(who == label || who == &host.canvas);
+            if (who == label) {
+                ++own;
+                QCOMPARE(region.boundingRect(), label->rect());
+            } else {
+                QVERIFY(label->geometry().contains(region.boundingRect()));
+            }
+        }
+        QCOMPARE(own, 1);
+        const qint64 laidOut = label->CaptionLayouts() - layouts;
+        QCOMPARE(laidOut, name == QLatin1String("Caption") || name == QLatin1String("Alignment") ||
+                                  name == QLatin1String("BorderStyle") ? 1 : 0);
+        label->repaint();
+        QCOMPARE(label->CaptionLayouts() - layouts, laidOut);
     }
 
     void labelRaisesResize() {

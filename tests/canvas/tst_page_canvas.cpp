@@ -16,6 +16,7 @@
 #include "platform/modWindows.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -23,6 +24,27 @@
 using namespace qv;
 
 namespace {
+
+// The widgets painted, with the area of each paint in surface coordinates.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* surface) : m_surface(surface) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    QHash<QObject*, int> counts;
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::Paint || !w || (w != m_surface && w->parentWidget() != m_surface)) return false;
+        ++counts[o];
+        area += static_cast<QPaintEvent*>(e)->region().translated(w == m_surface ? QPoint() : w->pos());
+        return false;
+    }
+
+private:
+    QWidget* m_surface;
+};
 
 // What the main window would answer; records what the canvas asks of it.
 class FakeShell : public IShellServices {
@@ -110,13 +132,19 @@ class tst_page_canvas : public QObject {
     Q_OBJECT
 private slots:
     void indexesAreLowestFreeAndReused();
+    void labelsRepaintWhatChanged_data();
+    void labelsRepaintWhatChanged();
+    void lowestFreeIndexAfterChanges_data();
+    void lowestFreeIndexAfterChanges();
     void pageKeysAndCanvasIndexesDiffer();
+    void modelOfControlFollowsChanges();
     void loadRefusesBadKindsAndTakenIndexes();
     void kindOfEveryLiveControl_data();
     void kindOfEveryLiveControl();
     void kindOfOddControls();
     void controlFromHwndNeverSurfaceHandleOrTemplate();
     void controlsListSurfaceHandlesTemplatesAndLive();
+    void templatesMadeOnFirstUse();
     void scrollBarsNeeded_data();
     void scrollBarsNeeded();
     void twipsSizeFollowsPixelResize();
@@ -165,6 +193,88 @@ void tst_page_canvas::indexesAreLowestFreeAndReused() {
     QCOMPARE(c.page.GetCtrlEmptyNo(KIND_BUTTON), 1);
 }
 
+void tst_page_canvas::labelsRepaintWhatChanged_data() {
+    // A grid of 40 x 25 labels; the rows from `first` to `last` get a new caption
+    // (none when first > last), every other label its own caption again.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("column"); // -1 all columns of those rows, else that one
+    QTest::newRow("nothing new") << 1 << 0 << -1;
+    QTest::newRow("one label") << 7 << 7 << 12;
+    QTest::newRow("one row") << 3 << 3 << -1;
+    QTest::newRow("a block of rows") << 5 << 14 << -1;
+    QTest::newRow("every label") << 0 << 24 << -1;
+}
+
+void tst_page_canvas::labelsRepaintWhatChanged() {
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, column);
+    Canvas c(false);
+    QVERIFY(c.Exposed());
+    QList<QWidget*> grid;
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 40; ++col) {
+            QWidget* w = c.Load(KIND_LABEL, col * 300, row * 180, 285, 165);
+            QVERIFY(w);
+            AsLiveControl(w)->SetProp("Caption", "0");
+            grid << w;
+        }
+    QTest::qWait(50);
+    PaintLog log(c.page.Surface());
+    QSet<QWidget*> changed;
+    QRect around;
+    for (int i = 0; i < grid.size(); ++i) {
+        const int row = i / 40, col = i % 40;
+        const bool isNew = row >= first && row <= last && (column < 0 || col == column);
+        AsLiveControl(grid[i])->SetProp("Caption", isNew ? "1" : "0");
+        if (!isNew) continue;
+        changed.insert(grid[i]);
+        around |= grid[i]->geometry();
+    }
+    QTest::qWait(50);
+    for (QWidget* w : grid) QCOMPARE(log.counts.value(w), changed.contains(w) ? 1 : 0);
+    if (changed.isEmpty()) QVERIFY(log.area.isEmpty());
+    else QVERIFY(around.contains(log.area.boundingRect()));
+}
+
+void tst_page_canvas::lowestFreeIndexAfterChanges_data() {
+    // Steps on the label array: "L n" loads index n, "F" loads the free index,
+    // "U n" unloads index n through the canvas, "D n" destroys its widget directly.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("free");
+    QTest::newRow("in a row") << "F F F" << 4;
+    QTest::newRow("placed above a gap") << "L 3" << 1;
+    QTest::newRow("gap filled") << "L 3 F" << 2;
+    QTest::newRow("gap filled, then past the placed one") << "L 3 F F" << 4;
+    QTest::newRow("far one left alone") << "F L 5 F F F" << 6;
+    QTest::newRow("lowest unloaded first") << "F F F U 3 U 1" << 1;
+    QTest::newRow("unloaded then reused") << "F F F U 2 F" << 4;
+    QTest::newRow("destroyed by someone else") << "F F F D 2" << 2;
+    QTest::newRow("destroyed, asked, refilled") << "F F F D 1 F" << 4;
+}
+
+void tst_page_canvas::lowestFreeIndexAfterChanges() {
+    QFETCH(QString, steps);
+    QFETCH(int, free);
+    Canvas c(true);
+    const QStringList t = steps.split(' ');
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == "F") {
+            QVERIFY(c.Load(KIND_LABEL));
+            continue;
+        }
+        const int n = t[++i].toInt();
+        if (t[i - 1] == "L") QVERIFY(c.page.LoadControl(KIND_LABEL, n));
+        else if (t[i - 1] == "U") QVERIFY(c.page.UnloadLiveControl(c.page.ArrayElement(KIND_LABEL, n)));
+        else delete c.page.ArrayElement(KIND_LABEL, n);
+    }
+    QCOMPARE(c.page.GetCtrlEmptyNo(KIND_LABEL), free);
+    // The index given is free, and the one below it taken.
+    QCOMPARE(c.page.ArrayElement(KIND_LABEL, free), nullptr);
+    if (free > 1) QVERIFY(c.page.ArrayElement(KIND_LABEL, free - 1));
+}
+
 void tst_page_canvas::pageKeysAndCanvasIndexesDiffer() {
     Canvas c(true);
     QList<CtrlRef> labels;
@@ -180,6 +290,33 @@ void tst_page_canvas::pageKeysAndCanvasIndexesDiffer() {
     QCOMPARE(next->m_strKey, QStringLiteral("Label_4"));
     QCOMPARE(c.page.GetCurrentControl(), next->m_objCtrl.data());
     QCOMPARE(c.model->GetCurrentCtrlCls(next->m_objCtrl), next);
+}
+
+// The page finds the model of a live control however the two were paired since it
+// last looked.
+void tst_page_canvas::modelOfControlFollowsChanges() {
+    Canvas c(true);
+    QList<CtrlRef> m;
+    for (int i = 0; i < 4; ++i) m << c.Attach(KIND_LABEL);
+    for (const CtrlRef& x : m) QCOMPARE(c.model->GetCurrentCtrlCls(x->m_objCtrl), x);
+    // Paired anew behind the collection's back.
+    QPointer<QWidget> w0 = m[0]->m_objCtrl, w2 = m[2]->m_objCtrl;
+    m[0]->m_objCtrl = w2;
+    m[2]->m_objCtrl = w0;
+    QCOMPARE(c.model->GetCurrentCtrlCls(w0), m[2]);
+    QCOMPARE(c.model->GetCurrentCtrlCls(w2), m[0]);
+    // Removed, and its index taken by a newcomer.
+    QWidget* w1 = m[1]->m_objCtrl;
+    QVERIFY(c.model->RemoveControl(w1));
+    const CtrlRef next = c.Attach(KIND_LABEL);
+    QCOMPARE(AsLiveControl(next->m_objCtrl)->Index(), 2);
+    QCOMPARE(c.model->GetCurrentCtrlCls(next->m_objCtrl), next);
+    // No model: a control loaded by hand, and the template.
+    QWidget* stray = c.page.LoadControl(KIND_LABEL, c.page.GetCtrlEmptyNo(KIND_LABEL));
+    QVERIFY(stray);
+    QCOMPARE(c.model->GetCurrentCtrlCls(stray), nullptr);
+    QCOMPARE(c.model->GetCurrentCtrlCls(c.page.ArrayElement(KIND_LABEL, 0)), nullptr);
+    QCOMPARE(c.model->GetCurrentCtrlCls(m[3]->m_objCtrl), m[3]);
 }
 
 void tst_page_canvas::loadRefusesBadKindsAndTakenIndexes() {
@@ -258,6 +395,31 @@ void tst_page_canvas::controlsListSurfaceHandlesTemplatesAndLive() {
     QVERIFY(all.contains(c.page.HandleBox(7)));
     QVERIFY(all.contains(c.page.ArrayElement(KIND_LABEL, 0)));
     QVERIFY(c.page.ArrayElement(KIND_LABEL, 0)->isHidden());
+}
+
+// A page costs only what it shows: a kind's template comes with its first control
+// (or when asked for), not with the canvas.
+void tst_page_canvas::templatesMadeOnFirstUse() {
+    Canvas c(true);
+    auto templates = [&] {
+        int n = 0;
+        for (QWidget* w : c.page.GetControls())
+            if (ILiveControl* lc = AsLiveControl(w); lc && lc->Index() == 0) ++n;
+        return n;
+    };
+    QCOMPARE(templates(), 0);
+    QWidget* label = c.Load(KIND_LABEL);
+    QVERIFY(label);
+    QCOMPARE(templates(), 1);
+    QWidget* tpl = c.page.ArrayElement(KIND_LABEL, 0);
+    QVERIFY(tpl && tpl != label && tpl->isHidden());
+    QCOMPARE(c.page.ArrayElement(KIND_LABEL, 0), tpl);
+    c.Load(KIND_LABEL);
+    QCOMPARE(templates(), 1);
+    QWidget* chart = c.page.ArrayElement(KIND_CHART, 0);
+    if (!chart) QSKIP("chart not built");
+    QCOMPARE(templates(), 2);
+    QCOMPARE(c.page.GetClsTypeFromControl(chart), int(KIND_CHART));
 }
 
 void tst_page_canvas::scrollBarsNeeded_data() {

@@ -1,0 +1,41 @@
+#pragma once
+// clsCaptionLayout: a drawn control's caption laid out once and drawn at every paint
+// until its text, font, rectangle or alignment changes. It gives the lines, places
+// and clipping of QPainter::drawText with word wrap and top alignment, without
+// laying the text out again at every paint (a page of thousands of labels repaints
+// many of them at every run tick, and most paints are not caused by a new caption).
+// Owned by the control that draws with it; holds nothing but its own layout.
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QTextLayout>
+
+class QPainter;
+class QPaintDevice;
+
+namespace qv {
+
+class clsCaptionLayout {
+public:
+    // Draws `text` word-wrapped into `rect` (clipped to it) with the painter's pen,
+    // horizontally aligned by `hAlign` (Qt::AlignLeft, AlignRight or AlignHCenter).
+    void Draw(QPainter& painter, const QString& text, const QFont& font, const QRect& rect,
+              Qt::Alignment hAlign);
+    // Times the text was laid out (tests and benchmarks of the paint path).
+    qint64 Layouts() const { return m_llLayouts; }
+
+private:
+    void Build(const QString& text, const QFont& font, const QRect& rect, Qt::Alignment hAlign,
+               QPaintDevice* device);
+
+    QTextLayout m_layout;
+    QString m_strText;
+    QFont m_font;
+    QSize m_size{-1, -1};
+    Qt::Alignment m_align;
+    QPaintDevice* m_pDevice = nullptr;
+    bool m_bValid = false;
+    qint64 m_llLayouts = 0;
+};
+
+} // namespace qv
