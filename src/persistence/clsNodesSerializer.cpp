@@ -142,13 +142,16 @@ ObjectRef ResultObject(const QVariant& v) { return VariantToObject(v); }
 
 // The line of the first tag with more than maxAttributes attributes, or 0. One
 // pass over the text: every "=" outside quotes inside a tag is an attribute (or
-// the parser refuses the tag anyway); comments, CDATA sections, processing
-// instructions and declarations are stepped over.
+// the parser refuses the tag anyway); comments, CDATA sections and processing
+// instructions are stepped over. Attribute defaults declared in the document type
+// (ATTLIST) are added to elements by the parser the same quadratic way, so they
+// count too: every quoted default, over all declarations.
 qint64 CrowdedTagLine(QStringView t, qint32 maxAttributes) {
-    enum class St { Text, Tag, Comment, CData, Pi, Decl } state = St::Text;
+    enum class St { Text, Tag, Comment, CData, Pi, Decl, AttList } state = St::Text;
+    St afterComment = St::Text;
     const qsizetype n = t.size();
     qint64 line = 1, tagLine = 1;
-    qint32 count = 0;
+    qint32 count = 0, defaults = 0;
     char16_t quote = 0;
     qint32 declDepth = 0;
     auto at = [&](qsizetype k, const char* s) {
@@ -162,7 +165,7 @@ qint64 CrowdedTagLine(QStringView t, qint32 maxAttributes) {
         switch (state) {
         case St::Text:
             if (c != u'<') break;
-            if (at(i, "<!--")) { state = St::Comment; i += 3; }
+            if (at(i, "<!--")) { state = St::Comment; afterComment = St::Text; i += 3; }
             else if (at(i, "<![CDATA[")) { state = St::CData; i += 8; }
             else if (at(i, "<?")) { state = St::Pi; i += 1; }
             else if (at(i, "<!")) { state = St::Decl; declDepth = 0; quote = 0; i += 1; }
@@ -175,7 +178,7 @@ qint64 CrowdedTagLine(QStringView t, qint32 maxAttributes) {
             else if (c == u'>') state = St::Text;
             break;
         case St::Comment:
-            if (at(i, "-->")) { state = St::Text; i += 2; }
+            if (at(i, "-->")) { state = afterComment; i += 2; }
             break;
         case St::CData:
             if (at(i, "]]>")) { state = St::Text; i += 2; }
@@ -186,9 +189,23 @@ qint64 CrowdedTagLine(QStringView t, qint32 maxAttributes) {
         case St::Decl:
             if (quote) { if (c == quote) quote = 0; }
             else if (c == u'"' || c == u'\'') quote = c;
+            else if (declDepth > 0 && at(i, "<!--")) { state = St::Comment; afterComment = St::Decl; i += 3; }
+            else if (declDepth > 0 && at(i, "<!ATTLIST")) { state = St::AttList; i += 8; }
             else if (c == u'[') ++declDepth;
             else if (c == u']') --declDepth;
             else if (c == u'>' && declDepth <= 0) state = St::Text;
+            break;
+        case St::AttList:
+            if (quote) {
+                if (c == quote) {
+                    quote = 0;
+                    if (++defaults > maxAttributes) return line;
+                }
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                state = St::Decl;
+            }
             break;
         }
     }

@@ -581,6 +581,12 @@ private slots:
             << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\"" +
                                                        attrs(64) + ">x</Caption></clsCtrlLabel>"))
             << false;
+        QByteArray declared;
+        for (int i = 0; i < 20000; ++i) declared += " a" + QByteArray::number(i) + " CDATA \"x\"";
+        QTest::newRow("20,000 attribute defaults declared")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE clsPages [<!ATTLIST clsPages" + declared +
+                          ">]><clsPages Object=\"True\"/>")
+            << false;
         QTest::newRow("64 attributes")
             << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"" + attrs(62) +
                                                        "><Caption VT=\"8\">fine</Caption></clsCtrlLabel>"))
