@@ -10,6 +10,7 @@ packages=(
   libmodbus-dev libmosquitto-dev mosquitto
   dbus dbus-x11 libglib2.0-bin python3-gi gir1.2-glib-2.0
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-noto-cjk
+  clang libclang-rt-dev
 )
 
 missing=()

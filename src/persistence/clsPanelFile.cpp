@@ -259,12 +259,15 @@ bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
         SetError(error, QStringLiteral("%1 is empty").arg(path));
         return false;
     }
+    return ReadFromBytes(bytes, target, error);
+}
+
+bool clsPanelFile::ReadFromBytes(const QByteArray& bytes, clsPages& target, QString* error) {
     QString text;
     if (!DecodePanelBytes(bytes, text)) {
-        SetError(error, QStringLiteral("cannot decode %1").arg(path));
+        SetError(error, QStringLiteral("no converter for the file's encoding"));
         return false;
     }
-    bytes.clear();
     return ReadFromText(text, target, error);
 }
 

@@ -39,6 +39,8 @@ public:
     // files are read (a device or FIFO is refused without blocking), and no file
     // beyond clsNodesSerializer::MaxFileBytes().
     bool Read(const QString& path, clsPages& target, QString* error = nullptr);
+    // Read on the bytes of a file (encoding by byte-order mark or declaration).
+    bool ReadFromBytes(const QByteArray& bytes, clsPages& target, QString* error = nullptr);
     // Writes the panel atomically (synced before it replaces the old file); an
     // existing file stays untouched on failure, and a target that exists and is not
     // a regular file (a device, a FIFO) is refused.
