@@ -143,6 +143,7 @@ class clsBenchCycle : public IRunCycle {
 public:
     std::function<void()> fnWrite;
     double dWriterMs = 0;
+    double dCycleMs = 0; // CPU inside the run cycle's tick (the rest is mostly painting)
     int lTicks = 0;
     void Tick(IWindowRunHost& host) override {
         if (!host.RunStart()) {
@@ -156,7 +157,9 @@ public:
                 dWriterMs += CpuMs() - t0;
             }
         }
+        const double t0 = CpuMs();
         m_cInner.Tick(host);
+        dCycleMs += CpuMs() - t0;
     }
     void StopVarsPage(IWindowRunHost& host) override { m_cInner.StopVarsPage(host); }
     void AttachCanvas(IWindowRunHost& host, uctlPage* canvas) override { m_cInner.AttachCanvas(host, canvas); }
@@ -227,7 +230,7 @@ void BenchOpen(const QString& dir, clsPaintCounter& paints) {
 }
 
 struct RunResult {
-    double dCpuPerTickMs = 0, dCpuMs = 0, dWallMs = 0;
+    double dCpuPerTickMs = 0, dCpuMs = 0, dWallMs = 0, dCyclePerTickMs = 0;
     int lTicks = 0;
     double dLabelsPerTick = 0, dPixelsPerLabel = 0, dOtherPerTick = 0;
     double dRssOpen = 0, dRssStart = 0, dRss10 = 0, dRssEnd = 0, dRssMax = 0, dHwm = 0;
@@ -279,6 +282,7 @@ RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, 
         Wait(500);
         paints.Reset();
         bc->dWriterMs = 0;
+        bc->dCycleMs = 0;
         bc->lTicks = 0;
         QElapsedTimer wall;
         wall.start();
@@ -298,6 +302,7 @@ RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, 
         r.dWallMs = wall.nsecsElapsed() / 1e6;
         r.lTicks = std::max(1, bc->lTicks);
         r.dCpuPerTickMs = r.dCpuMs / r.lTicks;
+        r.dCyclePerTickMs = bc->dCycleMs / r.lTicks;
         r.dLabelsPerTick = double(paints.llLabels) / r.lTicks;
         r.dPixelsPerLabel = paints.llLabels ? double(paints.llLabelPixels) / paints.llLabels : 0;
         r.dOtherPerTick = double(paints.llOther) / r.lTicks;
@@ -313,8 +318,8 @@ RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, 
 
 void BenchRun(const QString& dir, int seconds, clsPaintCounter& paints) {
     std::printf("\nrun: every bound element written before every tick; CPU of the process without the writer\n");
-    std::printf("%-7s %6s %6s %12s %10s %12s %12s %12s %12s\n", "store", "labels", "ticks", "cpu ms/tick",
-                "us/value", "core@10Hz", "painted/tick", "px/label", "other/tick");
+    std::printf("%-7s %6s %6s %12s %10s %12s %12s %12s %12s %12s\n", "store", "labels", "ticks", "cpu ms/tick",
+                "of it cycle", "us/value", "core@10Hz", "painted/tick", "px/label", "other/tick");
     for (int labels : {1000, 5000}) {
         const QString panel = dir + QStringLiteral("/run_%1.xml").arg(labels);
         WriteLabelPanel(panel, labels);
@@ -323,8 +328,8 @@ void BenchRun(const QString& dir, int seconds, clsPaintCounter& paints) {
                                     ? QStringLiteral("memory:bench%1").arg(labels)
                                     : QStringLiteral("sqlite:") + dir + QStringLiteral("/vars_%1.db").arg(labels);
             const RunResult r = MeasureRun(panel, url, labels, seconds * 1000, paints, false);
-            std::printf("%-7s %6d %6d %12.2f %10.2f %12.2f %12.0f %12.0f %12.1f\n", kind, labels, r.lTicks,
-                        r.dCpuPerTickMs, r.dCpuPerTickMs * 1000.0 / labels, r.dCpuPerTickMs / 100.0,
+            std::printf("%-7s %6d %6d %12.2f %12.2f %10.2f %12.2f %12.0f %12.0f %12.1f\n", kind, labels, r.lTicks,
+                        r.dCpuPerTickMs, r.dCyclePerTickMs, r.dCpuPerTickMs * 1000.0 / labels, r.dCpuPerTickMs / 100.0,
                         r.dLabelsPerTick, r.dPixelsPerLabel, r.dOtherPerTick);
         }
     }
@@ -376,8 +381,9 @@ int main(int argc, char** argv) {
         const QString url = kind == "memory" ? QStringLiteral("memory:one")
                                              : QStringLiteral("sqlite:") + dir.path() + QStringLiteral("/one.db");
         const RunResult r = MeasureRun(panel, url, n, std::max(1, atoi(argv[4])) * 1000, paints, false);
-        std::printf("%d labels, %s: %d ticks, %.2f ms CPU per tick, %.0f labels painted per tick\n", n,
-                    kind.constData(), r.lTicks, r.dCpuPerTickMs, r.dLabelsPerTick);
+        std::printf("%d labels, %s: %d ticks, %.2f ms CPU per tick (%.2f in the run cycle), %.0f labels painted "
+                    "per tick\n",
+                    n, kind.constData(), r.lTicks, r.dCpuPerTickMs, r.dCyclePerTickMs, r.dLabelsPerTick);
     }
     if (mode == QLatin1String("one-open") && argc > 3) {
         const bool labels = QByteArray(argv[2]) == "labels";

@@ -1,8 +1,13 @@
 #include "canvas/clsCaptionLayout.h"
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextOption>
 #include <QtMath>
+#include <array>
+#include <memory>
 
 namespace qv {
 
@@ -22,7 +27,81 @@ QString DrawnText(const QString& text) {
     return out;
 }
 
+// Number captions (digits, signs, separators) are what thousands of labels show
+// and change at every run tick. Their characters map one to one to glyphs of the
+// font's own engine, without shaping, so a caption of them is placed from a table
+// of glyphs made once per font instead of through a full text layout each time.
+// Fonts that draw more than glyphs (underline, strike-out, spacing, case) or lack
+// one of the characters use the full layout.
+constexpr char kPlainChars[] = "0123456789+-.,:/%()";
+
+struct clsPlainGlyphs {
+    QRawFont raw;
+    std::array<quint32, 128> aGlyph{}; // 0: not a plain character of this font
+    qreal dAscent = 0, dHeight = 0, dLeading = 0;
+};
+
+std::shared_ptr<const clsPlainGlyphs> PlainGlyphsFor(const QFont& font) {
+    // Everything runs on the one user-interface thread; a panel uses a few fonts.
+    static QHash<QFont, std::shared_ptr<const clsPlainGlyphs>> cache;
+    if (const auto it = cache.constFind(font); it != cache.cend()) return *it;
+    auto g = std::make_shared<clsPlainGlyphs>();
+    const bool plainFont = !font.underline() && !font.strikeOut() && !font.overline() &&
+                           font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
+                           font.capitalization() == QFont::MixedCase &&
+                           (font.stretch() == QFont::AnyStretch || font.stretch() == QFont::Unstretched);
+    if (plainFont) g->raw = QRawFont::fromFont(font);
+    if (g->raw.isValid()) {
+        const QFontMetricsF fm(font);
+        // The line as the text layout makes it: the engine's ascent and descent.
+        g->dAscent = g->raw.ascent();
+        g->dHeight = g->raw.ascent() + g->raw.descent();
+        g->dLeading = fm.leading();
+        for (const char* c = kPlainChars; *c; ++c) {
+            const QList<quint32> idx = g->raw.glyphIndexesForString(QString(QLatin1Char(*c)));
+            if (idx.size() == 1) g->aGlyph[uchar(*c)] = idx[0];
+        }
+    }
+    if (cache.size() > 64) cache.clear();
+    cache.insert(font, g);
+    return g;
+}
+
 } // namespace
+
+bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& deviceFont, const QRect& rect,
+                                  Qt::Alignment hAlign) {
+    if (text.isEmpty() || text.size() > 64) return false;
+    const std::shared_ptr<const clsPlainGlyphs> g = PlainGlyphsFor(deviceFont);
+    if (!g->raw.isValid()) return false;
+    QList<quint32> glyphs(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const quint32 glyph = c < 128 ? g->aGlyph[c] : 0;
+        if (glyph == 0) return false;
+        glyphs[i] = glyph;
+    }
+    const QList<QPointF> advances = g->raw.advancesForGlyphIndexes(
+        glyphs, deviceFont.kerning() ? QRawFont::KernedAdvances : QRawFont::SeparateAdvances);
+    QList<QPointF> positions(glyphs.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions[i] = QPointF(x, 0);
+        x += advances[i].x();
+    }
+    // A caption wider than the line is wrapped or cut by the full layout.
+    const qreal width = qMax(0, rect.width());
+    if (x > width) return false;
+    qreal left = 0;
+    if (hAlign & Qt::AlignRight) left = width - x;
+    else if (hAlign & Qt::AlignHCenter) left = (width - x) / 2;
+    m_run = QGlyphRun();
+    m_run.setRawFont(g->raw);
+    m_run.setGlyphIndexes(glyphs);
+    m_run.setPositions(positions);
+    m_ptPlain = QPointF(left, qCeil(g->dLeading) + g->dAscent);
+    return true;
+}
 
 void clsCaptionLayout::Build(const QString& text, const QFont& font, const QRect& rect, Qt::Alignment hAlign,
                              QPaintDevice* device) {
@@ -35,7 +114,11 @@ void clsCaptionLayout::Build(const QString& text, const QFont& font, const QRect
     ++m_llLayouts;
 
     m_layout.clearLayout();
-    m_layout.setFont(QFont(font, device));
+    const QFont deviceFont(font, device);
+    m_bPlain = BuildPlain(text, deviceFont, rect, hAlign);
+    if (m_bPlain) return;
+    m_run = QGlyphRun();
+    m_layout.setFont(deviceFont);
     m_layout.setText(DrawnText(text));
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -70,10 +153,11 @@ void clsCaptionLayout::Draw(QPainter& painter, const QString& text, const QFont&
     if (!m_bValid || rect.size() != m_size || hAlign != m_align || device != m_pDevice || font != m_font ||
         text != m_strText)
         Build(text, font, rect, hAlign, device);
-    if (m_layout.lineCount() == 0) return;
+    if (!m_bPlain && m_layout.lineCount() == 0) return;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    m_layout.draw(&painter, rect.topLeft());
+    if (m_bPlain) painter.drawGlyphRun(rect.topLeft() + m_ptPlain, m_run);
+    else m_layout.draw(&painter, rect.topLeft());
     painter.restore();
 }
 

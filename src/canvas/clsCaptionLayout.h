@@ -6,6 +6,7 @@
 // many of them at every run tick, and most paints are not caused by a new caption).
 // Owned by the control that draws with it; holds nothing but its own layout.
 #include <QFont>
+#include <QGlyphRun>
 #include <QRect>
 #include <QString>
 #include <QTextLayout>
@@ -27,8 +28,14 @@ public:
 private:
     void Build(const QString& text, const QFont& font, const QRect& rect, Qt::Alignment hAlign,
                QPaintDevice* device);
+    // A one-line caption of plain characters placed from the font's glyph table;
+    // False when the full layout is needed.
+    bool BuildPlain(const QString& text, const QFont& deviceFont, const QRect& rect, Qt::Alignment hAlign);
 
     QTextLayout m_layout;
+    QGlyphRun m_run;   // the plain caption's glyphs, when m_bPlain
+    QPointF m_ptPlain; // and where its baseline starts in the rectangle
+    bool m_bPlain = false;
     QString m_strText;
     QFont m_font;
     QSize m_size{-1, -1};

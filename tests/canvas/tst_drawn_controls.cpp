@@ -330,6 +330,56 @@ private slots:
         QCOMPARE(side, expectedSide);
     }
 
+    // Captions of numbers are placed from the font's glyphs without a full text
+    // layout: they must come out as the toolkit draws the same text word-wrapped
+    // into the label's text rectangle, whatever the alignment, size or weight, and
+    // a caption too wide for one line still wraps.
+    void labelCaptionDrawnAsToolkitDraws_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("widthTwips");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("digits left") << "1234567890" << 0 << 2400 << 9.0 << false;
+        QTest::newRow("decimal right") << "-12.5" << 1 << 1500 << 9.0 << false;
+        QTest::newRow("separators centre") << "1,234.56%" << 2 << 1800 << 12.0 << false;
+        QTest::newRow("time bold") << "12:30:05" << 0 << 1800 << 10.0 << true;
+        QTest::newRow("fraction large") << "(3/4)+7" << 2 << 3000 << 20.0 << false;
+        QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 9.0 << false;
+        QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 9.0 << false;
+        QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 9.0 << false;
+    }
+    void labelCaptionDrawnAsToolkitDraws() {
+        QFETCH(QString, caption);
+        QFETCH(int, alignment);
+        QFETCH(int, widthTwips);
+        QFETCH(double, fontSize);
+        QFETCH(bool, bold);
+        Host host;
+        auto* l = host.Make<uctlLabel>(widthTwips, 900);
+        l->SetProp("BackColor", 0xFFFFFF);
+        l->SetProp("ForeColor", 0);
+        l->SetProp("FontSize", fontSize);
+        l->SetProp("FontBold", bold);
+        l->SetProp("Alignment", alignment);
+        l->SetProp("Caption", caption);
+        const QImage drawn = Render(l);
+
+        QPixmap pix(l->size());
+        pix.setDevicePixelRatio(l->devicePixelRatioF());
+        pix.fill(Qt::white);
+        {
+            QPainter p(&pix);
+            p.setFont(l->font());
+            p.setPen(Qt::black);
+            static const int horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+            p.drawText(l->TextRect(), horizontal[alignment] | Qt::AlignTop | Qt::TextWordWrap, caption);
+        }
+        const QImage expected = pix.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.size(), expected.size());
+        QVERIFY2(drawn == expected, qPrintable(caption));
+    }
+
     void labelWrapsLongCaption() {
         Host host;
         auto* l = host.Make<uctlLabel>(900, 1500);
