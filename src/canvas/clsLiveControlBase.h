@@ -7,7 +7,7 @@
 // A live control class derives from a Qt widget and from this base, calls
 // AttachWidget(this) in its constructor, and overrides SetKindProp/GetKindProp for
 // its own names; those are asked first, so a kind can also take over a common name.
-#include "canvas/ILiveControl.h"
+#include "model/ILiveControl.h"
 #include <QRect>
 
 namespace qv {

@@ -28,7 +28,7 @@
 //    writer). SetPropertiesToCtrl uses the Apply* helpers (refusals are skipped),
 //    SetVarsProperty the Vars* helpers (failures are skipped).
 // 5. Register the class in modModels.cpp (kind number and class name).
-#include "canvas/ILiveControl.h"
+#include "model/ILiveControl.h"
 #include "model/ICtrl.h"
 #include "model/modNotation.h"
 #include "platform/clsObject.h"

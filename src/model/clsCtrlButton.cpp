@@ -1,9 +1,6 @@
 #include "model/clsCtrlButton.h"
-#include "persistence/modPicLib.h"
+#include "model/IPictureLookup.h"
 #include "platform/modDebug.h"
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 
 namespace qv {
@@ -29,9 +26,6 @@ const clsTypeInfo& clsCtrlButton::TypeInfo() const {
     return info;
 }
 
-// The file is read from the library folder itself rather than from the loaded
-// library: a panel's buttons are attached before its library is loaded. Only plain
-// file names inside the folder are taken, never links.
 void clsCtrlButton::ApplyPicture(ILiveControl* lc, const QString& text) {
     if (!lc) return;
     const QString name = qv::SplitPropertyPart(text);
@@ -40,14 +34,8 @@ void clsCtrlButton::ApplyPicture(ILiveControl* lc, const QString& text) {
             lc->SetProp(QStringLiteral("Picture"), QVariant());
             return;
         }
-        if (!IsSafeLibraryName(name) || g_strPicLibFolderPath.isEmpty()) return;
-        const QFileInfo fi(QDir(g_strPicLibFolderPath).filePath(name));
-        if (!fi.isFile() || fi.isSymLink()) return;
-        QImageReader reader(fi.absoluteFilePath());
-        reader.setDecideFormatFromContent(true);
-        const QImage img = reader.read();
-        if (img.isNull()) return;
-        lc->SetProp(QStringLiteral("Picture"), QVariant::fromValue(QPixmap::fromImage(img)));
+        if (const std::optional<QPixmap> pic = FindPictureByName(name))
+            lc->SetProp(QStringLiteral("Picture"), QVariant::fromValue(*pic));
     } catch (const std::exception&) {
         // a picture that cannot be shown leaves the button as it was
     }

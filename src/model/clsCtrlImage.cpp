@@ -1,7 +1,6 @@
 #include "model/clsCtrlImage.h"
-#include "persistence/modPicLib.h"
+#include "model/IPictureLookup.h"
 #include "platform/modDebug.h"
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
@@ -115,21 +114,9 @@ void clsCtrlImage::ShowLibraryPicture(ILiveControl* lc, const QString& fileName)
             lc->SetProp(kPicture, QVariant());
             return;
         }
-        if (const std::optional<QPixmap> pic = FindLibraryPicture(fileName)) {
+        if (const std::optional<QPixmap> pic = FindPictureByName(fileName)) {
             lc->SetProp(kPicture, QVariant::fromValue(*pic));
             return;
-        }
-        // The library is loaded after a panel's controls are attached, so a file that
-        // is in the library folder but not yet in the loaded list is read from the
-        // folder, by the same rules the library loads by (plain file, picture type).
-        if (IsSafeLibraryName(fileName) && !g_strPicLibFolderPath.isEmpty()) {
-            QString folder = g_strPicLibFolderPath;
-            if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-            const QFileInfo fi(folder + fileName);
-            if (fi.isFile() && !fi.isSymLink() && PictureExtensions().contains(fi.suffix(), Qt::CaseInsensitive)) {
-                lc->SetProp(kPicture, fi.filePath());
-                return;
-            }
         }
         DebugPrint(fileName + QStringLiteral(" : not a picture of the library"));
     } catch (const std::exception&) {

@@ -4,8 +4,8 @@
 // m_objCtrl.
 //
 // Pictures come from two places: `Picture` names a file of the panel's picture
-// library (looked up through modPicLib, never a path), and in run mode `VarsPicture`
-// takes the bytes of a BMP file from a variable. Those bytes come from outside and
+// library (found through the installed IPictureLookup, never a path), and in run
+// mode `VarsPicture` takes the bytes of a BMP file from a variable. Those bytes come from outside and
 // are untrusted: they are decoded by the image library with its own bounds and
 // size limits, and anything that is not a valid BMP leaves the image cleared.
 #include "model/clsCtrlBase.h"

@@ -1,6 +1,6 @@
 #include "model/clsRect.h"
-#include "canvas/ILiveControl.h"
-#include "canvas/modLiveControls.h"
+#include "model/ILiveControl.h"
+#include "model/modCtrlKinds.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
 #include <QPoint>

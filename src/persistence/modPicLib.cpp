@@ -1,4 +1,5 @@
 #include "persistence/modPicLib.h"
+#include "model/IPictureLookup.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include <QBuffer>
@@ -154,5 +155,35 @@ std::optional<QPixmap> FindLibraryPicture(const QString& fileName) {
         if (e.strFileName.compare(fileName, Qt::CaseInsensitive) == 0) return e.picture;
     return std::nullopt;
 }
+
+std::optional<QPixmap> FindFolderPicture(const QString& fileName) {
+    if (!IsSafeLibraryName(fileName) || g_strPicLibFolderPath.isEmpty()) return std::nullopt;
+    const QFileInfo fi(QDir(g_strPicLibFolderPath).filePath(fileName));
+    if (!fi.isFile() || fi.isSymLink()) return std::nullopt;
+    if (!PictureExtensions().contains(fi.suffix(), Qt::CaseInsensitive)) return std::nullopt;
+    QImageReader reader(fi.absoluteFilePath());
+    reader.setDecideFormatFromContent(true);
+    const QImage img = reader.read();
+    if (img.isNull()) return std::nullopt;
+    return QPixmap::fromImage(img);
+}
+
+namespace {
+// The models' pictures come from here. A panel's controls are attached before its
+// library is loaded, so a name the loaded library lacks is looked for in the folder.
+class clsPicLibLookup final : public IPictureLookup {
+public:
+    std::optional<QPixmap> FindPicture(const QString& fileName) const override {
+        if (std::optional<QPixmap> pic = FindLibraryPicture(fileName)) return pic;
+        return FindFolderPicture(fileName);
+    }
+};
+
+// Installed at start-up by this very file: everything that can name a library folder
+// (g_strPicLibFolderPath lives here) links it, so the models find pictures wherever
+// there is a library, while the document itself knows nothing of files.
+clsPicLibLookup g_cPicLibLookup;
+[[maybe_unused]] const bool g_bPicLibLookupInstalled = (SetPictureLookup(&g_cPicLibLookup), true);
+} // namespace
 
 } // namespace qv

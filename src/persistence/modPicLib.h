@@ -2,7 +2,8 @@
 // modPicLib: the panel's picture library — the folder whose picture files the
 // image and button models show (g_strPicLibFolderPath), and the pictures loaded
 // from it (g_colPicLib, keyed by file name without regard to case).
-// Process-wide, owned here; the main window decides which folder is current.
+// Process-wide, owned here; the main window decides which folder is current. The
+// library is the models' picture lookup (model/IPictureLookup.h) from start-up on.
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -34,6 +35,10 @@ const QList<clsPicLibEntry>& PictureLibrary();
 // "..", or is not in the library, gives none: a panel file can never make the
 // program read outside its library.
 std::optional<QPixmap> FindLibraryPicture(const QString& fileName);
+
+// A picture file of the library folder that is not loaded yet: a plain file (no link)
+// of a picture type, read by its content; none for an unsafe name or any failure.
+std::optional<QPixmap> FindFolderPicture(const QString& fileName);
 
 // True when a picture name from a panel file may be joined to the library folder.
 bool IsSafeLibraryName(const QString& fileName);
