@@ -23,7 +23,10 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
+# Before the tests: the package list must bring everything this build loaded, so
+# that a fresh machine can build what this one did.
 test: build
+	@bash scripts/check-install-deps.sh $(BUILD)
 	@bash scripts/test.sh $(BUILD)
 
 bench: build

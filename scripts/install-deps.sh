@@ -19,15 +19,21 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# make test proves with apt-cache that this list brings everything the build
+# loads; that needs the package lists, which a fresh machine may not have yet.
+lists_missing=no
+compgen -G "/var/lib/apt/lists/*_Packages*" >/dev/null || lists_missing=yes
+[ ${#missing[@]} -eq 0 ] && [ $lists_missing = no ] && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then SUDO=sudo; else
+    [ ${#missing[@]} -eq 0 ] && { echo "install-deps: no package lists and not root (run apt-get update)" >&2; exit 1; }
     echo "install-deps: missing packages (${missing[*]}) and not root" >&2; exit 1
   fi
 fi
-echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+[ ${#missing[@]} -gt 0 ] && echo "install-deps: installing ${missing[*]}"
 $SUDO apt-get update -qq >/dev/null
+[ ${#missing[@]} -eq 0 ] && exit 0
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

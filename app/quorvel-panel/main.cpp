@@ -6,21 +6,22 @@
 #include "modPanelTool.h"
 #include "model/clsPages.h"
 #include "persistence/clsPanelFile.h"
+#include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <cstdio>
 
 using namespace qv;
 
 namespace {
 
-const char* const kUsage = R"(Usage: quorvel-panel COMMAND [ARGUMENTS]
+const char* const kUsage = R"(Usage: quorvel-panel [--lang ja|en] [--debug] COMMAND [ARGUMENTS]
 
-Reads Quorvel panel files without showing them.
+Reads Quorvel panel files without showing them. Messages are in the language of
+the designer: --lang, else QUORVEL_LANG, else the desktop's (LANG, LC_ALL ...).
 
 Commands:
   bindings FILE [--json]        list every property bound to a variable, in file
@@ -123,8 +124,6 @@ int RunCheck(const QStringList& args) {
     clsPages pages;
     int rc = EXIT_OK;
     if (!Load(args[0], pages, rc)) return rc;
-    // Messages in the English table, whatever the desktop language.
-    SetUiLanguage(QStringLiteral("en"));
     const QList<PanelRefusal> refused = CheckPanelValues(pages);
     QString text;
     for (const PanelRefusal& r : refused) {
@@ -182,11 +181,32 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-    // The models' diagnostics (live controls that headless models cannot have) are
-    // noise here; QT_LOGGING_RULES still turns them on.
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.debug.debug=false"));
-
     QStringList args = app.arguments().mid(1);
+    // Options of the whole tool, wherever they stand: the designer's language rule
+    // and its debug channel.
+    bool bDebug = DebugOutputRequested();
+    for (qsizetype i = 0; i < args.size();) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--debug")) {
+            bDebug = true;
+            args.removeAt(i);
+        } else if (a == QLatin1String("--lang") || a.startsWith(QLatin1String("--lang="))) {
+            QString code;
+            if (a.contains(QLatin1Char('='))) {
+                code = a.section(QLatin1Char('='), 1);
+                args.removeAt(i);
+            } else if (i + 1 < args.size()) {
+                code = args[i + 1];
+                args.remove(i, 2);
+            } else {
+                return Usage(QStringLiteral("--lang needs ja or en"));
+            }
+            if (!SetUiLanguage(code)) return Usage(QStringLiteral("unknown language ") + code + QStringLiteral(" (ja or en)"));
+        } else {
+            ++i;
+        }
+    }
+    if (bDebug) EnableDebugOutput(true);
     if (args.isEmpty()) return Usage(QStringLiteral("no command"));
     const QString command = args.takeFirst();
     try {

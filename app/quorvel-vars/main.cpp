@@ -3,6 +3,7 @@
 // Exit codes: 0 success, 1 the store failed, 2 the command line is wrong.
 #include "modSimulate.h"
 #include "platform/clsError.h"
+#include "platform/modDebug.h"
 #include "platform/modVariant.h"
 #include "runtime/clsRedisVarStore.h"
 #include "runtime/clsSqliteVarStore.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -399,8 +399,8 @@ int CmdSimulate(const QString& url, const QStringList& words) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The debug channel is for the panel program; the tool speaks on stderr itself.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) QLoggingCategory::setFilterRules(QStringLiteral("quorvel.debug.debug=false"));
+    // The tool speaks on stderr itself; the debug channel only when asked for.
+    if (DebugOutputRequested()) EnableDebugOutput(true);
     QStringList words = app.arguments().mid(1);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

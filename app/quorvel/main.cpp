@@ -1,5 +1,5 @@
 // quorvel: the operation-panel designer and runner.
-//   quorvel [FILE] [--lang ja|en] [--vars URL] [--screenshot PNG] [--run]
+//   quorvel [FILE] [--lang ja|en] [--vars URL] [--screenshot PNG] [--run] [--debug]
 //   quorvel --automation    the automation server, as the session bus starts it
 //                           for a client of Quorvel.clsPanel: no window until a
 //                           client needs one, and the program ends when the last
@@ -14,6 +14,7 @@
 #include "runtime/clsVarStoreUrl.h"
 #include "shell/clsShellRunCycle.h"
 #include "shell/frmFormDsgn.h"
+#include "shell/modScreenshot.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
@@ -23,13 +24,12 @@
 
 namespace {
 
-// Renders the window as it stands into a PNG; the program's answer is whether it
-// could be written.
+// Renders the window as the user would see it into a PNG; the program's answer is
+// whether it could be written.
 bool WriteScreenshot(qv::frmFormDsgn& w, const QString& path) {
-    QApplication::processEvents();
-    const QPixmap shot = w.grab();
-    if (shot.isNull() || !shot.save(path, "PNG")) {
-        std::fprintf(stderr, "quorvel: cannot write %s\n", qPrintable(path));
+    QString error;
+    if (!qv::WriteScreenshot(w, path, &error)) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(error));
         return false;
     }
     return true;
@@ -41,6 +41,30 @@ void SetUpWindow(qv::frmFormDsgn& w, bool bStandalone) {
     w.SetStandalone(bStandalone);
     w.SetRunCycle(std::make_unique<qv::clsShellRunCycle>());
     QObject::connect(&w, &qv::frmFormDsgn::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// Whether the program was started as the automation server; asked before the
+// application exists, because the platform is chosen when it is made.
+bool AskedForAutomation(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--automation") == 0) return true;
+    return false;
+}
+
+// A client may start the automation server where no display can be opened (a
+// headless machine, an SSH session); panels run unseen there. Unless the caller
+// chose a platform, the display platforms are tried first and the offscreen one
+// last. True when the fallback was put in place.
+bool AllowOffscreenFallback(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return false;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0) return false;
+    QByteArray platforms;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) platforms += "wayland;";
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) platforms += "xcb;";
+    platforms += "offscreen";
+    qputenv("QT_QPA_PLATFORM", platforms);
+    return true;
 }
 
 // How long a server started by the bus waits for its first client.
@@ -61,7 +85,11 @@ int RunAutomationServer(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool bFallback = AskedForAutomation(argc, argv) && AllowOffscreenFallback(argc, argv);
     QApplication app(argc, argv);
+    if (bFallback && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        std::fprintf(stderr, "quorvel: no display available; the automation server runs panels unseen "
+                             "(offscreen platform)\n");
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -78,8 +106,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Start in run mode"));
     const QCommandLineOption automation(QStringLiteral("automation"),
                                         QStringLiteral("Run as the automation server (Quorvel.clsPanel on the session bus)"));
-    cmd.addOptions({lang, vars, screenshot, run, automation});
+    const QCommandLineOption debug(QStringLiteral("debug"),
+                                   QStringLiteral("Write diagnostics to standard error (as QUORVEL_DEBUG=1 does)"));
+    cmd.addOptions({lang, vars, screenshot, run, automation, debug});
     cmd.process(app);
+    if (cmd.isSet(debug) || qv::DebugOutputRequested()) qv::EnableDebugOutput(true);
 
     if (cmd.isSet(lang) && !qv::SetUiLanguage(cmd.value(lang))) {
         std::fprintf(stderr, "quorvel: unknown language %s (ja or en)\n", qPrintable(cmd.value(lang)));

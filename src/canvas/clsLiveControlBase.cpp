@@ -1,4 +1,5 @@
 #include "canvas/clsLiveControlBase.h"
+#include <QAbstractScrollArea>
 #include "platform/clsError.h"
 #include "platform/modColor.h"
 #include "platform/modUnits.h"
@@ -102,6 +103,14 @@ bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& valu
         const QColor c = ColorFromNumber(number, &pal);
         for (QPalette::ColorRole role : back ? BackRoles() : ForeRoles()) pal.setColor(role, c);
         m_pWidget->setPalette(pal);
+        // A scrolling control draws its face on its viewport. Under a window's style
+        // sheet the viewport holds a palette of its own from the moment it was shown,
+        // so the colour is given to it as well, or a text box stays white.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(m_pWidget)) {
+            QPalette vp = area->viewport()->palette();
+            for (QPalette::ColorRole role : back ? BackRoles() : ForeRoles()) vp.setColor(role, c);
+            area->viewport()->setPalette(vp);
+        }
         if (back) m_pWidget->setAutoFillBackground(true);
         AppearanceChanged();
         return true;

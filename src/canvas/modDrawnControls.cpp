@@ -111,8 +111,4 @@ QSizeF TwipsSizeOf(const clsLiveControlBase& control, const QWidget& widget) {
     return {w, h};
 }
 
-qint32 RoundedFontSize(const QWidget& widget) {
-    return static_cast<qint32>(RoundHalfEven(widget.font().pointSizeF()));
-}
-
 } // namespace qv

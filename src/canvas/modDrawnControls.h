@@ -45,8 +45,4 @@ qint16 ShiftStateCode(Qt::KeyboardModifiers modifiers);
 // size converted (someone resized the widget directly).
 QSizeF TwipsSizeOf(const clsLiveControlBase& control, const QWidget& widget);
 
-// The font size the label and the option button report: the point size rounded
-// to a whole number (half to even).
-qint32 RoundedFontSize(const QWidget& widget);
-
 } // namespace qv

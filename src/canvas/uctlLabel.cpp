@@ -51,7 +51,6 @@ bool uctlLabel::GetKindProp(const QString& name, QVariant& out) const {
     else if (name == QLatin1String("Alignment")) out = m_lAlignment;
     else if (name == QLatin1String("Appearance")) out = m_lAppearance;
     else if (name == QLatin1String("BorderStyle")) out = m_lBorderStyle;
-    else if (name == QLatin1String("FontSize")) out = RoundedFontSize(*this);
     else return false;
     return true;
 }

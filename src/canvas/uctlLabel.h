@@ -11,8 +11,8 @@
 //   "BorderStyle" qint32   0 none, 1 fixed single; else 380.
 //   "BackColor"   qint32   colour number 0..&HFFFFFF or &H800000nn (system colour,
 //   "ForeColor"   qint32   drawn with the widget's palette); anything else: 380.
-//   "FontSize"    read back as qint32, the point size rounded half to even
-//                 (set as for every control: a size in (0, 2048], else 380).
+//   "FontSize"    float, kept as given, fractions included (as for every
+//                 control: a size in (0, 2048], else 380).
 // A value equal to the one shown repaints nothing; a new one repaints the label's
 // own rectangle (on a canvas, gathered with the other labels changed in the same
 // turn of the event loop: clsRepaintCoalescer), with the caption's layout kept

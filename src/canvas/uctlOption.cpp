@@ -83,7 +83,6 @@ bool uctlOption::GetKindProp(const QString& name, QVariant& out) const {
     else if (name == QLatin1String("Enabled")) out = false;
     else if (name == QLatin1String("Caption")) out = m_strCaption;
     else if (name == QLatin1String("Alignment")) out = m_lAlignment;
-    else if (name == QLatin1String("FontSize")) out = RoundedFontSize(*this);
     else if (name == QLatin1String("Picture0")) out = QVariant::fromValue(m_picture[0]);
     else if (name == QLatin1String("Picture1")) out = QVariant::fromValue(m_picture[1]);
     else return false;

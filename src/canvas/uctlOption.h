@@ -18,7 +18,7 @@
 //   "ForeColor" qint32  through the widget's palette); anything else: 380.
 //   "Enabled"   accepted and ignored: the option button cannot be disabled;
 //               reading it always gives false.
-//   "FontSize"  read back as qint32, rounded half to even.
+//   "FontSize"  float, kept as given, fractions included.
 //   "Picture0", "Picture1"  QPixmap for the not-chosen and the chosen mark; an
 //               invalid QVariant or a null pixmap returns to the drawn mark; any
 //               other value type: 380.

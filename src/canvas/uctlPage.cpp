@@ -995,8 +995,9 @@ qint32 uctlPage::CommandHandle() const { return m_ctlHeldCommand ? HwndOf(m_ctlH
 void uctlPage::ReleaseHeldCommand() {
     QPointer<QWidget> held = m_ctlHeldCommand;
     if (!held) return;
-    const QPoint c = held->rect().center();
-    SendWindowMessage(HwndOf(held.data()), QVMSG_LBUTTONUP, 0, PackPoint(c.x(), c.y()));
+    // Released outside the button, as the main window does: letting go of a held
+    // button must not count as a click (a click may switch the page).
+    SendWindowMessage(HwndOf(held.data()), QVMSG_LBUTTONUP, 0, PackPoint(-1, -1));
     m_ctlHeldCommand = nullptr;
 }
 

@@ -25,6 +25,8 @@ const clsTypeInfo& clsCtrlText::TypeInfo() const {
 }
 
 qint32 clsCtrlText::Appearance() {
+    // Headless reads and saves answer from the stored value, like the geometry.
+    if (!Live() && clsStoredReadScope::Active()) return m_lAppearance;
     m_lAppearance = CLng(RequireLive()->GetProp(QStringLiteral("Appearance")));
     return m_lAppearance;
 }

@@ -21,7 +21,8 @@ public:
     void SetText(const QString& v) { PutText(m_strText, v, "Text"); }
     qint32 Alignment() const { return m_lAlignment; }
     void SetAlignment(qint32 v) { PutLong(m_lAlignment, v, "Alignment"); }
-    // Reads the live control's current value (clsError 91 without one).
+    // Reads the live control's current value (clsError 91 without one; the stored
+    // value while a clsStoredReadScope is open).
     qint32 Appearance();
     void SetAppearance(qint32 v) { PutLong(m_lAppearance, v, "Appearance"); }
     qint32 BorderStyle() const { return m_lBorderStyle; }

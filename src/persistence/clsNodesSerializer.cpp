@@ -5,11 +5,13 @@
 #include "platform/modSafeFile.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <unordered_map>
 #include <charconv>
 #include <cmath>
 
@@ -230,6 +232,9 @@ struct clsNodesSerializer::clsReadState {
     qint32 lChunkCount = 0;
     qint32 lElementVT = 0;
     bool bAbort = false;
+    // How often each object's element was opened in this read; the references keep
+    // the objects, so an address is never taken for another object's.
+    std::unordered_map<ObjectRef, int> filled;
 
     ObjectRef Top() const { return stack.empty() ? ObjectRef() : stack.back(); }
 };
@@ -344,7 +349,10 @@ bool clsNodesSerializer::SerializeFile(const ObjectRef& sourceObject, const QStr
     }
     if (m_bUTF8) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-8"), &m_strLastError);
     if (m_bUnicode) return WriteTextFile(sXMLFile, text, QStringLiteral("utf-16"), &m_strLastError);
-    return WriteTextFile(sXMLFile, text + QStringLiteral("\r\n"), QStringLiteral("shift_jis"), &m_strLastError);
+    // A character the code page lacks is written as a character reference, which
+    // every XML reader turns back into it: nothing is lost, the file stays Shift_JIS.
+    return WriteTextFile(sXMLFile, ReferenceUnencodable(text) + QStringLiteral("\r\n"), QStringLiteral("shift_jis"),
+                         &m_strLastError);
 }
 
 // Reads a getter once: a scalar comes back in value (after GetProperty), an
@@ -621,7 +629,8 @@ void clsNodesSerializer::OnStartElement(clsReadState& st, const QString& name, c
     double dIndex = 0;
     const bool bItem = (TextToNumber(attrIndex, dIndex) || !attrType.isEmpty()) && st.lElementDepth > 1;
     if (bItem) {
-        child = FindItemChild(parent, name, attrIndex);
+        const auto seen = st.filled.find(parent);
+        child = FindItemChild(parent, name, attrIndex, seen != st.filled.end() && seen->second > 1);
     } else if (attrProperty.isEmpty()) {
         GetPropertyObject(parent.get(), name, child);
     } else {
@@ -636,12 +645,33 @@ void clsNodesSerializer::OnStartElement(clsReadState& st, const QString& name, c
     if (child) {
         st.lObjectDepth = st.lElementDepth;
         st.strClassName = child->ClassName();
+        ++st.filled[child];
         st.stack.push_back(child);
     }
 }
 
-ObjectRef clsNodesSerializer::FindItemChild(const ObjectRef& parent, const QString& name, const QString& index) {
+ObjectRef clsNodesSerializer::FindItemChild(const ObjectRef& parent, const QString& name, const QString& index,
+                                            bool bRefill) {
     if (parent->ClassName() == kCollectionClass) {
+        // A collection filled a second time in one read (a writer that lists a
+        // panel's pages in its page collection and once more by enumeration) meets
+        // its own items again: the item at that position, of that class, is filled
+        // again instead of being added twice.
+        if (bRefill) {
+            double dIndex = 0;
+            if (TextToNumber(index, dIndex) && dIndex >= 1 && dIndex <= 2147483647.0) {
+                try {
+                    QVariantList countArgs;
+                    QVariantList args{QVariant(CLng(QVariant(dIndex)))};
+                    if (CLng(CallByName(parent.get(), QStringLiteral("Count"), countArgs)) >= args[0].toInt()) {
+                        ObjectRef held = ResultObject(CallByName(parent.get(), QStringLiteral("Item"), args));
+                        if (held && held->ClassName() == name) return held;
+                    }
+                } catch (const std::exception&) {
+                    // no such item: a new one is made below
+                }
+            }
+        }
         ObjectRef child = CreateObjectByName(name);
         if (!child) return {}; // the item is left out; its properties reach no object
         try {
@@ -830,11 +860,45 @@ bool clsNodesSerializer::EncodeShiftJis(const QString& text, QByteArray& bytes) 
     return true;
 }
 
-bool clsNodesSerializer::DecodeShiftJis(const QByteArray& bytes, QString& text) {
+QString clsNodesSerializer::ReferenceUnencodable(const QString& xml) {
+    const QByteArray& name = ShiftJisName();
+    if (name.isEmpty()) return xml;
+    QHash<char32_t, bool> encodable; // per character, asked of the converter once
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const QChar c = xml[i];
+        if (c.unicode() < 0x80) continue;
+        qsizetype n = 1;
+        if (c.isHighSurrogate() && i + 1 < xml.size() && xml[i + 1].isLowSurrogate()) n = 2;
+        else if (c.isSurrogate()) continue; // no character: left to the encoder's "?"
+        const char32_t cp = n == 2 ? QChar::surrogateToUcs4(c, xml[i + 1]) : c.unicode();
+        auto it = encodable.find(cp);
+        if (it == encodable.end()) {
+            QString mapped = QStringView(xml).sliced(i, n).toString();
+            for (QChar& m : mapped) m = QChar(BestFitShiftJis(m.unicode()));
+            QStringEncoder one(name.constData());
+            const QByteArray b = one.encode(mapped);
+            it = encodable.insert(cp, !one.hasError() && !b.isEmpty());
+        }
+        if (!it.value()) {
+            out += QStringView(xml).sliced(copied, i - copied);
+            out += QStringLiteral("&#x") + QString::number(quint32(cp), 16).toUpper() + QLatin1Char(';');
+            copied = i + n;
+        }
+        i += n - 1;
+    }
+    if (copied == 0) return xml;
+    out += QStringView(xml).sliced(copied);
+    return out;
+}
+
+bool clsNodesSerializer::DecodeShiftJis(const QByteArray& bytes, QString& text, bool* pbExact) {
     const QByteArray& name = ShiftJisName();
     if (name.isEmpty()) return false;
     QStringDecoder dec(name.constData());
     text = dec.decode(bytes);
+    if (pbExact) *pbExact = !dec.hasError();
     // Bytes without a character (a stray lead byte, 80, A0, FD-FF) come out as the
     // substitute control character, which XML does not allow anywhere: as "?" one
     // bad byte does not make the whole file unreadable.

@@ -133,9 +133,14 @@ public:
     // Text <-> bytes in the Windows Japanese code page. Characters it lacks become
     // "?"; the JIS forms of a few signs (wave dash, minus, ...) take the code
     // page's own forms, as the platform's best-fit conversion does. Bytes that
-    // decode to no character become "?".
+    // decode to no character become "?"; pbExact (when given) tells whether every
+    // byte decoded to a character.
     static bool EncodeShiftJis(const QString& text, QByteArray& bytes);
-    static bool DecodeShiftJis(const QByteArray& bytes, QString& text);
+    static bool DecodeShiftJis(const QByteArray& bytes, QString& text, bool* pbExact = nullptr);
+    // An XML text with every character the code page lacks replaced by its
+    // character reference ("m\u00B2" -> "m&#xB2;"). Only for markup whose non-ASCII
+    // characters are all in text and attribute values, as the writer's are.
+    static QString ReferenceUnencodable(const QString& xml);
 
 private:
     struct clsWriteStep;
@@ -159,7 +164,7 @@ private:
     static bool IsSkippedText(const clsReadState& st);
     void OnCharacters(clsReadState& st, const QString& text);
     void OnEndElement(clsReadState& st, const QString& name);
-    ObjectRef FindItemChild(const ObjectRef& parent, const QString& name, const QString& index);
+    ObjectRef FindItemChild(const ObjectRef& parent, const QString& name, const QString& index, bool bRefill);
     ObjectRef CreateObjectByName(const QString& name);
     bool SetPropertyObject(const ObjectRef& parent, const QString& name, ObjectRef& child);
     void LetPropertyValueByName(clsReadState& st, const ObjectRef& obj, const QString& name,

@@ -49,8 +49,9 @@ QByteArray RepairShiftJisLeads(const QByteArray& bytes) {
     return out.isEmpty() ? bytes : out;
 }
 
-// The whole text of a file, decoded by its byte-order mark or declaration.
-bool DecodePanelBytes(const QByteArray& bytes, QString& text) {
+// The whole text of a file, decoded by its byte-order mark or declaration. False
+// with a reason when the bytes cannot be taken as text.
+bool DecodePanelBytes(const QByteArray& bytes, QString& text, QString& reason) {
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder dec(QStringConverter::Utf16LE);
         text = dec.decode(QByteArrayView(bytes).sliced(2));
@@ -79,8 +80,16 @@ bool DecodePanelBytes(const QByteArray& bytes, QString& text) {
     const QString declared = clsNodesSerializer::GetXmlEncodingOf(bytes.left(1024));
     if (declared.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
         declared.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0) {
-        text = QString::fromUtf8(bytes);
-        return true;
+        QStringDecoder utf8(QStringConverter::Utf8);
+        text = utf8.decode(bytes);
+        if (!utf8.hasError()) return true;
+        // Declared UTF-8 but not UTF-8: a panel file saved in its own encoding with
+        // the wrong declaration. Taken as Shift_JIS only when every byte is one;
+        // otherwise no decoding is trustworthy and the file is refused.
+        bool bExact = false;
+        if (clsNodesSerializer::DecodeShiftJis(bytes, text, &bExact) && bExact) return true;
+        reason = QStringLiteral("declares UTF-8 but holds bytes that are neither UTF-8 nor Shift_JIS");
+        return false;
     }
     if (!clsNodesSerializer::DecodeShiftJis(RepairShiftJisLeads(bytes), text)) return false;
     // The substitute control character (a byte some tools write for one they could
@@ -264,8 +273,10 @@ bool clsPanelFile::Read(const QString& path, clsPages& target, QString* error) {
 
 bool clsPanelFile::ReadFromBytes(const QByteArray& bytes, clsPages& target, QString* error) {
     QString text;
-    if (!DecodePanelBytes(bytes, text)) {
-        SetError(error, QStringLiteral("no converter for the file's encoding"));
+    QString reason;
+    if (!DecodePanelBytes(bytes, text, reason)) {
+        SetError(error, reason.isEmpty() ? QStringLiteral("no converter for the file's encoding")
+                                         : QStringLiteral("the file ") + reason);
         return false;
     }
     return ReadFromText(text, target, error);

@@ -8,6 +8,12 @@ bool IsSystemColor(qint32 number) {
 }
 
 namespace {
+// A colour a share t of the way from a to b.
+QColor Mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
 QColor SystemColor(int index, const QPalette& p) {
     switch (index) {
     case SYS_SCROLLBAR: return p.color(QPalette::Button);
@@ -20,8 +26,11 @@ QColor SystemColor(int index, const QPalette& p) {
     case SYS_MENUTEXT: return p.color(QPalette::WindowText);
     case SYS_WINDOWTEXT: return p.color(QPalette::Text);
     case SYS_CAPTIONTEXT: return p.color(QPalette::Active, QPalette::HighlightedText);
-    case SYS_ACTIVEBORDER:
-    case SYS_INACTIVEBORDER: return p.color(QPalette::Window);
+    // Borders are lines drawn on the window background (the design grid is one):
+    // the palette has no border colour and its window colour would draw nothing,
+    // so they are taken part of the way towards the window text.
+    case SYS_ACTIVEBORDER: return Mix(p.color(QPalette::Window), p.color(QPalette::WindowText), 0.35);
+    case SYS_INACTIVEBORDER: return Mix(p.color(QPalette::Window), p.color(QPalette::WindowText), 0.25);
     case SYS_APPWORKSPACE: return p.color(QPalette::Mid);
     case SYS_HIGHLIGHT: return p.color(QPalette::Highlight);
     case SYS_HIGHLIGHTTEXT: return p.color(QPalette::HighlightedText);

@@ -462,15 +462,16 @@ bool frmFormDsgn::OpenVarsLink() {
         m_objVars = ctl->Variables().Add(QStringLiteral("@VARS"), QString());
         const VarVariableRef max = ctl->Variables().Add(QStringLiteral("@VARS_MAX"), QString());
         CLng(max->Value());
-        if (!m_strVarsLinkFault.isEmpty()) DebugPrint(QStringLiteral("frmFormDsgn: variable link open"));
+        if (!m_strVarsLinkFault.isEmpty()) WarnUser(QStringLiteral("the variable store works again"));
         m_strVarsLinkFault.clear();
         return true;
     } catch (const std::exception& e) {
         m_objVars.reset();
         m_objEngine.reset();
-        // Tried again on every tick: the same fault is written once.
+        // Tried again on every tick: the same fault is told once, and in plain
+        // words on standard error, as the user must know his values are not live.
         const QString fault = QString::fromUtf8(e.what());
-        if (fault != m_strVarsLinkFault) DebugPrint(QStringLiteral("frmFormDsgn: variable link - ") + fault);
+        if (fault != m_strVarsLinkFault) WarnUser(QStringLiteral("the variable store cannot be used: ") + fault);
         m_strVarsLinkFault = fault;
         return false;
     }
@@ -580,15 +581,14 @@ void frmFormDsgn::Release() {
         Unload();
         return;
     }
-    // A window the user started himself is his to close. Hidden meanwhile (he
-    // closed it while clients held it, or a client hid it) it would keep the
-    // program running with nothing on screen: his close goes on now, and if he
-    // keeps the panel (cancels the save question) he gets the window back.
+    // A window the user started himself stays his. Hidden meanwhile (a client hid
+    // it, or he closed it while clients held it) it would keep the program running
+    // with nothing on screen, out of his reach: he gets it back, and closing it is
+    // his to do.
     if (!isVisible())
         QTimer::singleShot(0, this, [this] {
             if (m_lClientCount != 0 || m_bUnloaded || isVisible()) return;
-            close();
-            if (!m_bUnloaded) show();
+            Show();
         });
 }
 

@@ -288,25 +288,31 @@ private slots:
         QCOMPARE(unloaded.size(), 0);
         QVERIFY(MainWindow().isVisible());
 
-        // Hidden when its last client goes: the user's close goes on, asking about
-        // the unsaved changes first; if he keeps the panel he gets the window back.
-        MainWindow().EditToolbarClick(QStringLiteral("addpage"));
+        // Hidden by a client when its last client goes: the window comes back,
+        // changed panel or not, without a question; closing it stays the user's.
         int answer = MsgBox::Cancel;
         clsMessageService::Instance().SetMessageAnswerer([&](const MessageRequest&) { return answer; });
-        for (int round = 0; round < 2; ++round) {
+        for (const bool changed : {false, true}) {
+            if (changed) MainWindow().EditToolbarClick(QStringLiteral("addpage"));
             const QString q = Create(a);
             QVERIFY(Ok(Do(a, q, QStringLiteral("Hide"))));
+            QVERIFY(!MainWindow().isVisible());
             clsMessageService::Instance().ClearHistory();
             QVERIFY(Ok(Do(a, q, QStringLiteral("Release"))));
-            QTRY_COMPARE(clsMessageService::Instance().History().size(), 1);
-            if (answer == MsgBox::Cancel) {
-                QTRY_VERIFY(MainWindow().isVisible());
-                QCOMPARE(unloaded.size(), 0);
-                answer = MsgBox::No;
-            } else {
-                QTRY_COMPARE(unloaded.size(), 1);
-            }
+            QTRY_VERIFY(MainWindow().isVisible());
+            QTest::qWait(50);
+            QVERIFY(MainWindow().isVisible());
+            QCOMPARE(unloaded.size(), 0);
+            QCOMPARE(clsMessageService::Instance().History().size(), 0);
         }
+        // The user's own close asks about the changes; keeping the panel keeps the window.
+        MainWindow().close();
+        QCOMPARE(clsMessageService::Instance().History().size(), 1);
+        QVERIFY(MainWindow().isVisible());
+        QCOMPARE(unloaded.size(), 0);
+        answer = MsgBox::No;
+        MainWindow().close();
+        QTRY_COMPARE(unloaded.size(), 1);
     }
 };
 

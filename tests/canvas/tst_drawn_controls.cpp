@@ -175,9 +175,10 @@ private slots:
         QTest::newRow("label BorderStyle") << int(KIND_LABEL) << "BorderStyle" << QVariant(1) << QVariant(1);
         QTest::newRow("label BackColor") << int(KIND_LABEL) << "BackColor" << QVariant(RED) << QVariant(RED);
         QTest::newRow("label ForeColor sys") << int(KIND_LABEL) << "ForeColor" << sysText << sysText;
-        QTest::newRow("label FontSize 9") << int(KIND_LABEL) << "FontSize" << QVariant(9) << QVariant(9);
-        QTest::newRow("label FontSize rounded") << int(KIND_LABEL) << "FontSize" << QVariant(9.75) << QVariant(10);
-        QTest::newRow("label FontSize half even") << int(KIND_LABEL) << "FontSize" << QVariant(10.5) << QVariant(10);
+        // A size is kept as given (single precision), so a fractional size survives a save.
+        QTest::newRow("label FontSize 9") << int(KIND_LABEL) << "FontSize" << QVariant(9) << QVariant(9.0f);
+        QTest::newRow("label FontSize 9.75") << int(KIND_LABEL) << "FontSize" << QVariant(9.75) << QVariant(9.75f);
+        QTest::newRow("label FontSize 10.5") << int(KIND_LABEL) << "FontSize" << QVariant(10.5) << QVariant(10.5f);
         QTest::newRow("label FontBold") << int(KIND_LABEL) << "FontBold" << QVariant(true) << QVariant(true);
         QTest::newRow("label Enabled") << int(KIND_LABEL) << "Enabled" << QVariant(false) << QVariant(false);
         QTest::newRow("label Visible") << int(KIND_LABEL) << "Visible" << QVariant("False") << QVariant(false);
@@ -209,7 +210,8 @@ private slots:
         QTest::newRow("option BackColor") << int(KIND_OPTION) << "BackColor" << QVariant(RED) << QVariant(RED);
         QTest::newRow("option ForeColor") << int(KIND_OPTION) << "ForeColor" << QVariant(BLUE) << QVariant(BLUE);
         QTest::newRow("option Enabled ignored") << int(KIND_OPTION) << "Enabled" << QVariant(true) << QVariant(false);
-        QTest::newRow("option FontSize") << int(KIND_OPTION) << "FontSize" << QVariant(9) << QVariant(9);
+        QTest::newRow("option FontSize") << int(KIND_OPTION) << "FontSize" << QVariant(9) << QVariant(9.0f);
+        QTest::newRow("option FontSize 14.25") << int(KIND_OPTION) << "FontSize" << QVariant(14.25) << QVariant(14.25f);
     }
     void acceptedValues() {
         QFETCH(int, kind);

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <cstdlib>
 
 using namespace qv;
 
@@ -153,6 +154,8 @@ private slots:
     void scrolling_data();
     void scrolling();
     void gridOnlyInDesignMode();
+    void gridIsSeenOnPageColours_data();
+    void gridIsSeenOnPageColours();
     void backColorOfSurface();
     void handlesAroundCurrentControl();
     void designPressSelectsAndSwallows();
@@ -582,6 +585,36 @@ void tst_page_canvas::gridOnlyInDesignMode() {
     QCOMPARE(pixel(gx, gy / 2).rgb(), QColor(Qt::white).rgb());
 }
 
+void tst_page_canvas::gridIsSeenOnPageColours_data() {
+    QTest::addColumn<qint32>("backColor");
+    QTest::newRow("default page colour") << static_cast<qint32>(0x8000000F);
+    QTest::newRow("window background") << static_cast<qint32>(0x80000005);
+    QTest::newRow("menu") << static_cast<qint32>(0x80000004);
+    QTest::newRow("white") << qint32(0x00FFFFFF);
+    QTest::newRow("black") << qint32(0);
+}
+
+void tst_page_canvas::gridIsSeenOnPageColours() {
+    QFETCH(qint32, backColor);
+    Canvas c(false);
+    QVERIFY(c.Exposed());
+    c.page.m_bMode = true;
+    c.page.SetPropertyValue("BackColor", backColor);
+    const int gx = TwipsToPixelsX(120), gy = TwipsToPixelsY(120);
+    auto pixel = [&](int x, int y) { return c.page.Surface()->grab().toImage().pixelColor(x, y); };
+    c.shell.m_bShowGrid = false;
+    c.page.RefreshCanvas();
+    const QColor plain = pixel(gx, gy / 2);
+    c.shell.m_bShowGrid = true;
+    c.page.RefreshCanvas();
+    const QColor line = pixel(gx, gy / 2);
+    QCOMPARE(pixel(gx / 2, gy / 2), plain);
+    // Seen, not merely different: a sum of channel differences a user can make out.
+    const int difference = std::abs(line.red() - plain.red()) + std::abs(line.green() - plain.green()) +
+                           std::abs(line.blue() - plain.blue());
+    QVERIFY2(difference >= 60, qPrintable(QStringLiteral("grid %1 on page %2").arg(line.name(), plain.name())));
+}
+
 void tst_page_canvas::backColorOfSurface() {
     Canvas c(true);
     QVERIFY(c.Exposed());
@@ -750,6 +783,8 @@ void tst_page_canvas::heldCommandButtonIsReleased() {
     if (!button) QSKIP("command button not built");
     c.EnterRun();
     QSignalSpy up(&c.page, &uctlPage::CommandMouseUp);
+    QSignalSpy click(&c.page, &uctlPage::CommandClick);
+    QSignalSpy buttonClicked(qobject_cast<QAbstractButton*>(button), &QAbstractButton::clicked);
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(c.page.MouseState());
     QCOMPARE(c.page.CommandHandle(), HwndOf(button));
@@ -759,6 +794,9 @@ void tst_page_canvas::heldCommandButtonIsReleased() {
     QCOMPARE(c.page.CommandHandle(), 0);
     QCOMPARE(up.count(), 1);
     QVERIFY(!qobject_cast<QAbstractButton*>(button)->isDown());
+    // Letting go of a held button is no click: a click may switch the page.
+    QCOMPARE(click.count(), 0);
+    QCOMPARE(buttonClicked.count(), 0);
 }
 
 void tst_page_canvas::runUserChangesOnly() {

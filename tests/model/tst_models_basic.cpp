@@ -13,6 +13,7 @@
 #include "model/modModelMessage.h"
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
 #include "persistence/modPicLib.h"
 #include "platform/modReflection.h"
 #include <QTemporaryDir>
@@ -517,6 +518,7 @@ private slots:
         bool cancel = false;
 
         g_debugLines.clear();
+        EnableDebugOutput(true); // off unless asked for
         const QtMessageHandler old = qInstallMessageHandler(CaptureDebug);
         m->GetVarsProperty("VarsValue", v, cancel);
         QCOMPARE(v.toBool(), false); // never pressed yet
@@ -526,6 +528,7 @@ private slots:
         button->setDown(false);
         m->GetVarsProperty("VarsValue", v, cancel);
         qInstallMessageHandler(old);
+        EnableDebugOutput(false);
         QCOMPARE(v.toBool(), afterRelease);
         QCOMPARE(m->Latch(), hold);
         QCOMPARE(g_debugLines.size(), 3);

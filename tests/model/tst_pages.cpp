@@ -8,6 +8,7 @@
 #include "model/modModelMessage.h"
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
 #include "platform/modReflection.h"
 #include <QTabBar>
 #include <QtTest>
@@ -32,9 +33,13 @@ struct DebugCapture {
     QtMessageHandler old;
     DebugCapture() {
         g_debugLines.clear();
+        EnableDebugOutput(true); // off unless asked for
         old = qInstallMessageHandler(CaptureDebug);
     }
-    ~DebugCapture() { qInstallMessageHandler(old); }
+    ~DebugCapture() {
+        qInstallMessageHandler(old);
+        EnableDebugOutput(false);
+    }
 };
 
 PageRef PageWithKey(const QString& key) {

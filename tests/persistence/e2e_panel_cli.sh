@@ -179,8 +179,17 @@ expected=$(printf '%s\n' \
   $'1\tVScroll_1\tMax\t "Max is Numeric expression from -32727 through 32727."' \
   $'1\tShape_1\tBorderWidth\tBorderWidth is Numeric expression from 1 through 10.')
 check "refused values listed" "$expected" "$("$tool" check "$work/refused.xml" 2>/dev/null)"
-check "messages in English whatever the desktop says" "$expected" \
-  "$(QUORVEL_LANG=ja LANG=ja_JP.UTF-8 "$tool" check "$work/refused.xml" 2>/dev/null)"
+# The designer's language rule: --lang, else QUORVEL_LANG, else the desktop's.
+ja_width=$(grep -P '^515\t' "$src/src/platform/strings/strings_ja.tsv" | cut -f2)
+japanese=$("$tool" --lang ja check "$work/refused.xml" 2>/dev/null)
+check "--lang ja: Japanese messages" $'1\tShape_1\tBorderWidth\t'"$ja_width" "$(echo "$japanese" | tail -n1)"
+check "--lang ja: Japanese, not English" "differ" "$([ "$japanese" != "$expected" ] && echo differ)"
+check "QUORVEL_LANG=ja: as --lang ja" "$japanese" "$(QUORVEL_LANG=ja "$tool" check "$work/refused.xml" 2>/dev/null)"
+check "LANG=ja_JP.UTF-8: as --lang ja" "$japanese" \
+  "$(env -u QUORVEL_LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=ja_JP.UTF-8 "$tool" check "$work/refused.xml" 2>/dev/null)"
+check "--lang en over QUORVEL_LANG=ja" "$expected" \
+  "$(QUORVEL_LANG=ja "$tool" check --lang en "$work/refused.xml" 2>/dev/null)"
+check "unknown language refused" 2 "$(rc "$tool" --lang fr check "$work/refused.xml")"
 
 # ------------------------------------------------------------------ errors
 check "help" 0 "$(rc "$tool" --help)"

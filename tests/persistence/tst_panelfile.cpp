@@ -7,6 +7,7 @@
 #include "model/clsCtrlBase.h"
 #include "model/clsPages.h"
 #include "model/modModels.h"
+#include "persistence/clsNodesSerializer.h"
 #include "persistence/clsPanelFile.h"
 #include "persistence/modPicLib.h"
 #include "platform/modReflection.h"
@@ -92,6 +93,15 @@ QByteArray Utf16Le(const QString& s) {
         b.append(char(c.unicode() >> 8));
     }
     return b;
+}
+
+// The first line where two documents part, for a failure message.
+QString FirstDifference(const QString& a, const QString& b) {
+    const QStringList la = a.split(QLatin1Char('\n')), lb = b.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < qMax(la.size(), lb.size()); ++i)
+        if (la.value(i) != lb.value(i))
+            return QStringLiteral("line %1: %2 <> %3").arg(i + 1).arg(la.value(i).trimmed(), lb.value(i).trimmed());
+    return {};
 }
 
 PagesRef OnePagePanel(qint32 kind, CtrlRef& model) {
@@ -275,6 +285,111 @@ private slots:
         QCOMPARE(ReadAll(Path("headless2.xml")), ReadAll(Path("headless.xml")));
     }
 
+    // Every stored property of every kind, set away from its default: a panel
+    // written without a display (the command-line tool) and the same panel written
+    // with live controls attached give the same text, and the text reads back to it.
+    void everyPropertyHeadlessAndLive_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<QPair<QString, QVariant>>>("values");
+        using P = QList<QPair<QString, QVariant>>;
+        const P common{{"Usage", "note"}, {"AutoUpdate", true}, {"Height", 450}, {"Width", 1500}, {"Top", 600},
+                       {"Left", 720}};
+        auto row = [&](int kind, P values) {
+            values += common;
+            QTest::newRow(qPrintable(ModelClassNameOfKind(kind))) << kind << values;
+        };
+        row(0, {{"Caption", "Tank;#+1"}, {"Alignment", 2}, {"Appearance", 0}, {"BorderStyle", 1},
+                {"Font", "Arial,10.5,True,True,False,True"}, {"BackColor", "255"}, {"ForeColor", "&HFF0000"},
+                {"Enabled", "False;#+2"}, {"Visible", "False"}});
+        row(1, {{"Text", "abc;#-3"}, {"Alignment", 1}, {"Appearance", 0}, {"BorderStyle", 0},
+                {"Font", "Arial,9.75,False,True,False,False"}, {"BackColor", "255"}, {"ForeColor", "65280"},
+                {"Locked", true}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(2, {{"Caption", "Go"}, {"Font", "Arial,14.25,True,False,False,False"}, {"Hold", true},
+                {"VarsValue", ";#-4"}, {"PageIndex", 2}, {"Appearance", 0}, {"Picture", "pump.bmp"},
+                {"BackColor", "255"}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(3, {{"Caption", "Pump"}, {"Font", "Arial,10.5,False,False,True,False"}, {"Value", "1;#-5"},
+                {"Alignment", 1}, {"Appearance", 0}, {"BackColor", "255"}, {"ForeColor", "65280"},
+                {"Enabled", "False"}, {"Visible", "False"}});
+        for (int kind : {4, 5})
+            row(kind, {{"Max", "200"}, {"Min", "10"}, {"Value", "20;#-6"}, {"LargeChange", "20"},
+                       {"SmallChange", "2"}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(6, {{"BorderColor", "255"}, {"BorderStyle", 2}, {"BorderWidth", 3}, {"FillColor", "65280;#+7"},
+                {"FillStyle", 1}, {"Shape", 1}, {"Visible", "False"}});
+        row(7, {{"BorderColor", "255"}, {"BorderStyle", 2}, {"BorderWidth", 3}, {"FlipHorizontal", true},
+                {"Visible", "False"}});
+        row(8, {{"Picture", "pump.bmp"}, {"VarsPicture", ";#+8"}, {"AreaBoxStart", ";#-9"}, {"AreaBoxEnd", ";#-10"},
+                {"Appearance", 0}, {"BorderStyle", 0}, {"Stretch", true}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(9, {{"Max", "200"}, {"Min", "10"}, {"Value", "50;#+11"}, {"Orientation", 1}, {"Scrolling", 0},
+                {"Appearance", 0}, {"BorderStyle", 1}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(10, {{"Max", "200"}, {"Min", "10"}, {"Value", "50;#-12"}, {"Orientation", 0}, {"TickStyle", 1},
+                 {"TickFrequency", 20}, {"LargeChange", "20"}, {"SmallChange", "2"}, {"SelectRange", true},
+                 {"SelLength", "20"}, {"SelStart", "30"}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(11, {{"ListMax", 20}, {"List", "Low,High"}, {"SelectIndex", "1;#-13"},
+                 {"Font", "Arial,10.5,False,False,False,False"}, {"BackColor", "255"}, {"ForeColor", "65280"},
+                 {"Enabled", "False"}, {"Visible", "False"}});
+        row(12, {{"Caption", "Fan"}, {"Group", "G"}, {"Font", "Arial,10.5,False,False,False,False"}, {"Value", "1;#-14"},
+                 {"BackColor", "255"}, {"ForeColor", "65280"}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(13, {{"Caption", "Auto"}, {"Group", "Mode"}, {"Value", "1;#-15"}, {"Alignment", 1},
+                 {"Font", "Arial,10.5,True,False,False,False"}, {"BackColor", "255"}, {"ForeColor", "65280"},
+                 {"Enabled", "False"}, {"Visible", "False"}});
+        row(14, {{"ListMax", 20}, {"List", "a,b"}, {"SelectIndex", "1;#-16"}, {"Font", "Arial,9.75,False,False,False,False"},
+                 {"BackColor", "255"}, {"ForeColor", "65280"}, {"Enabled", "False"}, {"Visible", "False"}});
+        row(15, {{"Cols", "3"}, {"Rows", "4"}, {"FixedCols", "0"}, {"FixedRows", "0"}, {"ColLabels", "a|b|c"},
+                 {"RowLabels", "1|2|3|4"}, {"MergeCells", 1}, {"Font", "Arial,10.5,False,False,False,False"},
+                 {"SetStartCell", "1:1"}, {"SetEndCell", "2:2"}, {"Text", ";#+17"}, {"ColsWidth", "900|800"},
+                 {"RowsHeight", "300|330"}, {"BackColor", "255"}, {"BackColorBkg", "65280"}, {"BackColorFixed", "16711680"},
+                 {"BackColorSel", "128"}, {"ForeColor", "32768"}, {"ForeColorFixed", "8388608"}, {"ForeColorSel", "8421504"},
+                 {"GridColor", "12632256"}, {"GridColorFixed", "4210752"}, {"Redraw", false}, {"Enabled", "False"},
+                 {"Visible", "False"}});
+        row(16, {{"ColumnCount", 3}, {"RowCount", 4}, {"chartType", 1}, {"seriesType", 2}, {"SeriesColumn", 2},
+                 {"ShowValue", true}, {"ShowLegend", true}, {"Stacking", true}, {"FootnoteText", "note"},
+                 {"TitleText", "Flow"}, {"ColumnLabels", "a|b|c"}, {"RowLabels", "1|2|3|4"}, {"ChartData", ";#+18"},
+                 {"Enabled", "False"}, {"Visible", "False"}});
+    }
+    void everyPropertyHeadlessAndLive() {
+        QFETCH(int, kind);
+        using P = QList<QPair<QString, QVariant>>;
+        QFETCH(P, values);
+        CtrlRef model;
+        PagesRef pages = OnePagePanel(kind, model);
+        model->SetAddType(ADDTYPE_LOADED);
+        QStringList missing = model->PropertyNames();
+        missing.removeAll(QStringLiteral("Name"));
+        for (const auto& [name, value] : values) {
+            LetPropertyByName(model.get(), name, value);
+            missing.removeAll(name);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable("no value in the table for " + missing.join(", ")));
+        if (kind == KIND_COMBO) {
+            // A combo's height follows its font, as on the desktop: it is given the
+            // height its font makes, which is what a live one reports.
+            QWidget probeHost;
+            QWidget* probe = CreateLiveControl(kind, &probeHost);
+            QVERIFY(probe);
+            QVERIFY(model->SetPropertiesToCtrl(probe));
+            LetPropertyByName(model.get(), QStringLiteral("Height"), AsLiveControl(probe)->GetProp(QStringLiteral("Height")));
+        }
+
+        clsPanelFile file;
+        QString headless;
+        QVERIFY(file.WriteToText(*pages, headless));
+        QWidget host;
+        QWidget* live = CreateLiveControl(kind, &host);
+        QVERIFY(live);
+        QVERIFY(model->SetPropertiesToCtrl(live));
+        model->m_objCtrl = live;
+        QString withLive;
+        QVERIFY(file.WriteToText(*pages, withLive));
+        QVERIFY2(withLive == headless, qPrintable(FirstDifference(headless, withLive)));
+
+        clsPages back;
+        QString error;
+        QVERIFY2(file.ReadFromText(headless, back, &error), qPrintable(error));
+        QString again;
+        QVERIFY(file.WriteToText(back, again));
+        QVERIFY2(again == headless, qPrintable(FirstDifference(headless, again)));
+    }
+
     void emptyCaptionAndTextStayEmpty_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("property");
@@ -345,6 +460,53 @@ private slots:
         QVERIFY(target.m_bShowGrid);
     }
 
+    // A writer that enumerates the panel lists every page twice: in the page
+    // collection and again right under clsPages after Count. The second listing
+    // fills the same page; its controls stay there once.
+    void pagesListedTwiceKeepTheirControlsOnce_data() {
+        QTest::addColumn<QByteArray>("pageBody");
+        QTest::addColumn<bool>("listedTwice");
+        QTest::addColumn<int>("labels");
+        const QByteArray body = "<Collection Object=\"True\" Property=\"m_colLabelCtrls\">"
+                                "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">A;#+1</Caption></clsCtrlLabel>"
+                                "<clsCtrlLabel Object=\"True\" Index=\"2\"><Caption VT=\"8\">B;#+2</Caption></clsCtrlLabel>"
+                                "</Collection><Collection Object=\"True\" Property=\"m_colButtonCtrls\">"
+                                "<clsCtrlButton Object=\"True\" Index=\"1\"><Caption VT=\"8\">Go</Caption></clsCtrlButton>"
+                                "</Collection><Name VT=\"8\">P1</Name>";
+        QTest::newRow("listed once") << body << false << 2;
+        QTest::newRow("listed twice") << body << true << 2;
+        // Two elements with one index in a single listing are two controls.
+        QByteArray repeated = body;
+        repeated.replace("Index=\"2\"><Caption VT=\"8\">B", "Index=\"1\"><Caption VT=\"8\">B");
+        QTest::newRow("one index twice in one listing") << repeated << false << 2;
+    }
+    void pagesListedTwiceKeepTheirControlsOnce() {
+        QFETCH(QByteArray, pageBody);
+        QFETCH(bool, listedTwice);
+        QFETCH(int, labels);
+        const QByteArray page = "<clsPage Object=\"True\" Index=\"1\">" + pageBody + "</clsPage>\n";
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<clsPages Object=\"True\">\n"
+                         "<Collection Object=\"True\" Property=\"m_colPages\">\n" + page + "</Collection>\n<Count>1</Count>\n";
+        if (listedTwice) xml += page;
+        xml += "</clsPages>\r\n";
+        WriteAll(Path("twice.xml"), xml);
+        clsPages panel;
+        QString error;
+        QVERIFY2(ReadPanelFile(Path("twice.xml"), panel, &error), qPrintable(error));
+        QCOMPARE(panel.Count(), 1);
+        const PageRef p = panel.Item(1);
+        QCOMPARE(p->GetControlCollectionByType(0)->Count(), labels);
+        QCOMPARE(p->GetControlCollectionByType(2)->Count(), 1);
+        QCOMPARE(Prop(ModelAt(panel, 1, 0, 1).get(), "Caption").toString(), QStringLiteral("A;#+1"));
+        QCOMPARE(Prop(ModelAt(panel, 1, 0, 2).get(), "Caption").toString(), QStringLiteral("B;#+2"));
+        // Written back, each control is there once.
+        QString text;
+        QVERIFY(clsPanelFile().WriteToText(panel, text));
+        QCOMPARE(text.count(QStringLiteral("<clsCtrlLabel ")), labels);
+        QCOMPARE(text.count(QStringLiteral("<clsCtrlButton ")), 1);
+        QCOMPARE(text.count(QStringLiteral("<clsPage ")), 1);
+    }
+
     void encodingsRoundTrip_data() {
         QTest::addColumn<int>("encoding");
         QTest::addColumn<QByteArray>("head");
@@ -385,6 +547,10 @@ private slots:
         QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><clsPage Object=\"True\"/>")
                                     << "not a panel file";
         QTest::newRow("mismatched tags") << QByteArray("<clsPages Object=\"True\"><a></b></clsPages>") << "malformed XML";
+        QTest::newRow("declared UTF-8, neither UTF-8 nor Shift_JIS")
+            << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">"
+                                                   "\x82\xA0\xFD\xFE</Caption></clsCtrlLabel>"), "UTF-8")
+            << "declares UTF-8 but holds bytes that are neither UTF-8 nor Shift_JIS";
     }
     void unreadableFilesReportWhy() {
         QFETCH(QByteArray, bytes);
@@ -396,6 +562,69 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!ReadPanelFile(Path("missing.xml"), target, &error));
         QVERIFY(error.contains(QStringLiteral("cannot open")));
+    }
+
+    // The declaration is followed where it is true; a file that declares UTF-8 but
+    // was saved in the panel's own encoding is read as Shift_JIS, never as "?" text.
+    void declaredEncodingIsCheckedAgainstTheBytes_data() {
+        QTest::addColumn<QByteArray>("captionBytes");
+        QTest::addColumn<QByteArray>("declared");
+        QTest::addColumn<QString>("caption");
+        const QString japanese = QString::fromUtf8("運転中");
+        QByteArray sjis;
+        QVERIFY(clsNodesSerializer::EncodeShiftJis(japanese, sjis));
+        QTest::newRow("UTF-8 as declared") << japanese.toUtf8() << QByteArray("UTF-8") << japanese;
+        QTest::newRow("Shift_JIS declared UTF-8") << sjis << QByteArray("UTF-8") << japanese;
+        QTest::newRow("Shift_JIS declared lower-case utf-8") << sjis << QByteArray("utf-8") << japanese;
+        QTest::newRow("Shift_JIS as declared") << sjis << QByteArray("Shift_JIS") << japanese;
+        QTest::newRow("ASCII declared UTF-8") << QByteArray("Run") << QByteArray("UTF-8") << QStringLiteral("Run");
+    }
+    void declaredEncodingIsCheckedAgainstTheBytes() {
+        QFETCH(QByteArray, captionBytes);
+        QFETCH(QByteArray, declared);
+        QFETCH(QString, caption);
+        WriteAll(Path("declared.xml"),
+                 PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">" +
+                                                         captionBytes + "</Caption></clsCtrlLabel>"),
+                          declared));
+        clsPages back;
+        QString error;
+        QVERIFY2(ReadPanelFile(Path("declared.xml"), back, &error), qPrintable(error));
+        CtrlRef l = ModelAt(back, 1, 0, 1);
+        QVERIFY(l);
+        QCOMPARE(Prop(l.get(), "Caption").toString(), caption);
+    }
+
+    // Characters the panel encoding lacks are written as character references:
+    // the file stays Shift_JIS and reads back with every character.
+    void charactersOutsideShiftJisSurvive_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("superscript two") << QString::fromUtf8("m²") << QByteArray("m&#xB2;");
+        QTest::newRow("micro sign") << QString::fromUtf8("5µs") << QByteArray("5&#xB5;s");
+        QTest::newRow("euro sign") << QString::fromUtf8("10€") << QByteArray("10&#x20AC;");
+        QTest::newRow("u umlaut") << QString::fromUtf8("ü") << QByteArray("&#xFC;");
+        QTest::newRow("beyond the basic plane") << QString::fromUtf8("😀") << QByteArray("&#x1F600;");
+        QTest::newRow("beside Japanese") << QString::fromUtf8("流量 m³/h")
+                                         << QByteArray("\x97\xAC\x97\xCA m&#xB3;/h");
+    }
+    void charactersOutsideShiftJisSurvive() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        CtrlRef label;
+        PagesRef pages = OnePagePanel(0, label);
+        LetPropertyByName(label.get(), QStringLiteral("Caption"), text);
+        pages->Item(1)->SetName(text);
+        QVERIFY(WritePanelFile(Path("refs.xml"), *pages));
+        const QByteArray bytes = ReadAll(Path("refs.xml"));
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"));
+        QVERIFY2(bytes.contains("<Caption VT=\"8\">" + written + "</Caption>"), bytes.constData());
+        QVERIFY(!bytes.contains('?' + QByteArray("</Caption>")));
+        clsPages back;
+        QString error;
+        QVERIFY2(ReadPanelFile(Path("refs.xml"), back, &error), qPrintable(error));
+        QCOMPARE(back.Item(1)->Name(), text);
+        QCOMPARE(Prop(ModelAt(back, 1, 0, 1).get(), "Caption").toString(), text);
     }
 
     void truncatedFileKeepsWhatWasRead() {
@@ -451,9 +680,10 @@ private slots:
         QTest::newRow("nul byte") << labels(QByteArray("<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">a") + '\0' +
                                             "b</Caption></clsCtrlLabel>")
                                   << false << "-";
+        // Neither what it declares nor the panel encoding: refused, not read as "?" text.
         QTest::newRow("bad utf-8 bytes")
             << PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\"><Caption VT=\"8\">\xC3\x28\xFF</Caption></clsCtrlLabel>"), "UTF-8")
-            << true << "?";
+            << false << "-";
         QTest::newRow("entity expansion")
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE clsPages [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
                           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"

@@ -1,6 +1,7 @@
 // Localisation: both string tables, the language choice, substitution, the caption
 // rule, the form pass, message boxes by text number and the mouse pointer stack.
 #include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include <QtTest>
 #include <QtWidgets>
@@ -24,7 +25,10 @@ QString LeadingListNumber(const QString& text) {
 class TestLocale : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetUiLanguage(QStringLiteral("en")); }
+    void initTestCase() {
+        SetUiLanguage(QStringLiteral("en"));
+        EnableDebugOutput(true); // the debug lines some cases expect are off unless asked for
+    }
     void cleanup() {
         SetUiLanguage(QStringLiteral("en"));
         clsMessageService::Instance().SetMessageAnswerer({});

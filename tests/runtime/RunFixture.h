@@ -10,6 +10,7 @@
 #include "model/clsPages.h"
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
+#include "platform/modDebug.h"
 #include "platform/modReflection.h"
 #include "runtime/clsMemoryVarStore.h"
 #include "runtime/clsRunActions.h"
@@ -45,9 +46,13 @@ class DebugCapture {
 public:
     DebugCapture() {
         s_lines.clear();
+        qv::EnableDebugOutput(true); // off unless asked for
         m_old = qInstallMessageHandler(&DebugCapture::Handler);
     }
-    ~DebugCapture() { qInstallMessageHandler(m_old); }
+    ~DebugCapture() {
+        qInstallMessageHandler(m_old);
+        qv::EnableDebugOutput(false);
+    }
     const QStringList& Lines() const { return s_lines; }
     bool Contains(const QString& text) const { return s_lines.contains(text); }
 
