@@ -62,6 +62,17 @@ void clsDesignHistory::Clear() {
     emit Changed();
 }
 
+void clsDesignHistory::Forget() {
+    UpdateModified();
+    const bool dirty = g_bModified;
+    m_stack.clear();
+    m_stack.setClean();
+    m_bOutside = dirty;
+    m_bTouched = false;
+    Recompute();
+    emit Changed();
+}
+
 void clsDesignHistory::SetClean() {
     m_stack.setClean();
     m_bOutside = m_bTouched = false;

@@ -53,6 +53,9 @@ public:
     // A new panel (New, Open): every step goes, the panel as it is now is the
     // saved state and g_bModified is False.
     void Clear();
+    // Every step goes, g_bModified stays as it is (the panel they belong to was
+    // replaced by one that is not known to be saved).
+    void Forget();
     // The panel was saved: the state now is the saved one, g_bModified False.
     void SetClean();
     // A change that no step holds: g_bModified True until the next save.

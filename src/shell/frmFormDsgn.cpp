@@ -1510,6 +1510,8 @@ bool frmFormDsgn::OpenFile(const QString& strPath) {
 
         DeleteAllPages();
         m_objPages = fresh;
+        // The steps belong to the panel that is gone, even if this one fails to load.
+        m_objHistory->Forget();
         g_strPicLibFolderPath = library;
         m_strFilePath = strPath;
         if (!LoadPanelPages()) return fail(QStringLiteral("pages"));

@@ -624,6 +624,13 @@ void tst_undo::newAndOpenClearSaveKeeps() {
     QVERIFY(w->FileSave());
     QVERIFY(w->History().CanUndo()); // kept across Save
     QVERIFY(!g_bModified);
+    // A file that cannot be read leaves the panel, and so its steps, as they were.
+    QVERIFY(!w->OpenFile(Path("missing.xml")));
+    QVERIFY(w->History().CanUndo());
+    w->History().Undo();
+    QCOMPARE(w->TabCount(), 2);
+    QVERIFY(g_bModified); // away from the saved state
+    m_lAnswer = MsgBox::No; // not saved
     w->FileNew();
     QVERIFY(!w->History().CanUndo());
     QVERIFY(!w->History().CanRedo());
