@@ -26,6 +26,7 @@
 #include "shell/clsEditMenu.h"
 #include "shell/clsPropertyEditing.h"
 #include "properties/uctlPropertyGrid.h"
+#include "shell/clsPageTabStrip.h"
 #include "shell/clsProfile.h"
 #include "shell/dialogs/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
@@ -278,7 +279,7 @@ void frmFormDsgn::BuildToolbars() {
 void frmFormDsgn::BuildPageArea() {
     m_fraTabClient = new QFrame(m_wndClient);
     m_fraTabClient->setObjectName(QStringLiteral("fraTabClient"));
-    m_tabPage = new QTabBar(m_wndClient);
+    m_tabPage = new clsPageTabStrip(m_wndClient);
     m_tabPage->setObjectName(QStringLiteral("tabPage"));
     m_tabPage->setExpanding(false);
     m_tabPage->setDrawBase(false);
@@ -1567,6 +1568,13 @@ bool frmFormDsgn::SaveFile(const QString& strPath) {
 }
 
 bool frmFormDsgn::LoadPanelPages() {
+    // A shown strip lays all its tabs out again after every tab added or renamed;
+    // a hidden one once, when it is shown again.
+    const bool stripShown = !m_tabPage->isHidden();
+    if (stripShown) m_tabPage->hide();
+    const auto showStrip = qScopeGuard([&] {
+        if (stripShown) m_tabPage->show();
+    });
     for (qint32 i = 1; i <= m_objPages->Count(); ++i) {
         const PageRef page = m_objPages->Item(i);
         if (!page) continue;

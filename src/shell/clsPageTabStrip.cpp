@@ -1,0 +1,69 @@
+#include "shell/clsPageTabStrip.h"
+#include <QEvent>
+#include <QIcon>
+
+namespace qv {
+
+namespace {
+// A panel seldom has more distinct page names than this; beyond it the sizes are
+// measured again rather than kept without end.
+constexpr qsizetype kMaxRemembered = 4096;
+} // namespace
+
+clsPageTabStrip::Key clsPageTabStrip::KeyOf(int index) const {
+    Key k;
+    if (tabButton(index, LeftSide) || tabButton(index, RightSide) || !isTabVisible(index)) return k;
+    if (iconSize() != m_szIcon || int(shape()) != m_lShape || int(elideMode()) != m_lElide) {
+        m_hashHint.clear();
+        m_hashMinimum.clear();
+        m_szIcon = iconSize();
+        m_lShape = int(shape());
+        m_lElide = int(elideMode());
+    }
+    const int n = count();
+    // Styles may draw the first, last and only tab and the current one differently.
+    k.lPlace = n == 1 ? 0 : index == 0 ? 1 : index == n - 1 ? 3 : 2;
+    k.bCurrent = index == currentIndex();
+    const QIcon icon = tabIcon(index);
+    k.llIcon = icon.isNull() ? 0 : icon.cacheKey();
+    k.strText = tabText(index);
+    k.bValid = true;
+    return k;
+}
+
+QSize clsPageTabStrip::tabSizeHint(int index) const {
+    const Key key = KeyOf(index);
+    if (!key.bValid) return QTabBar::tabSizeHint(index);
+    if (const auto it = m_hashHint.constFind(key); it != m_hashHint.cend()) return *it;
+    ++m_llMeasured;
+    const QSize size = QTabBar::tabSizeHint(index);
+    if (m_hashHint.size() >= kMaxRemembered) m_hashHint.clear();
+    m_hashHint.insert(key, size);
+    return size;
+}
+
+QSize clsPageTabStrip::minimumTabSizeHint(int index) const {
+    const Key key = KeyOf(index);
+    if (!key.bValid) return QTabBar::minimumTabSizeHint(index);
+    if (const auto it = m_hashMinimum.constFind(key); it != m_hashMinimum.cend()) return *it;
+    const QSize size = QTabBar::minimumTabSizeHint(index);
+    if (m_hashMinimum.size() >= kMaxRemembered) m_hashMinimum.clear();
+    m_hashMinimum.insert(key, size);
+    return size;
+}
+
+void clsPageTabStrip::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        m_hashHint.clear();
+        m_hashMinimum.clear();
+        break;
+    default:
+        break;
+    }
+    QTabBar::changeEvent(event);
+}
+
+} // namespace qv
