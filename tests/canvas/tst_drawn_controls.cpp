@@ -340,25 +340,29 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<int>("widthTwips");
+        QTest::addColumn<int>("heightTwips");
         QTest::addColumn<double>("fontSize");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("digits left") << "1234567890" << 0 << 2400 << 9.0 << false;
-        QTest::newRow("decimal right") << "-12.5" << 1 << 1500 << 9.0 << false;
-        QTest::newRow("separators centre") << "1,234.56%" << 2 << 1800 << 12.0 << false;
-        QTest::newRow("time bold") << "12:30:05" << 0 << 1800 << 10.0 << true;
-        QTest::newRow("fraction large") << "(3/4)+7" << 2 << 3000 << 20.0 << false;
-        QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 9.0 << false;
-        QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 9.0 << false;
-        QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 9.0 << false;
+        QTest::newRow("digits left") << "1234567890" << 0 << 2400 << 900 << 9.0 << false;
+        QTest::newRow("decimal right") << "-12.5" << 1 << 1500 << 900 << 9.0 << false;
+        QTest::newRow("separators centre") << "1,234.56%" << 2 << 1800 << 900 << 12.0 << false;
+        QTest::newRow("time bold") << "12:30:05" << 0 << 1800 << 900 << 10.0 << true;
+        QTest::newRow("fraction large") << "(3/4)+7" << 2 << 3000 << 900 << 20.0 << false;
+        QTest::newRow("cut off below") << "4711" << 0 << 1500 << 150 << 12.0 << false;
+        QTest::newRow("just fits across") << "88888" << 1 << 570 << 225 << 9.0 << false;
+        QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 900 << 9.0 << false;
+        QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 900 << 9.0 << false;
+        QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 900 << 9.0 << false;
     }
     void labelCaptionDrawnAsToolkitDraws() {
         QFETCH(QString, caption);
         QFETCH(int, alignment);
         QFETCH(int, widthTwips);
+        QFETCH(int, heightTwips);
         QFETCH(double, fontSize);
         QFETCH(bool, bold);
         Host host;
-        auto* l = host.Make<uctlLabel>(widthTwips, 900);
+        auto* l = host.Make<uctlLabel>(widthTwips, heightTwips);
         l->SetProp("BackColor", 0xFFFFFF);
         l->SetProp("ForeColor", 0);
         l->SetProp("FontSize", fontSize);
