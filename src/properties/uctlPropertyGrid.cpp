@@ -358,6 +358,11 @@ uctlPropertyGrid::~uctlPropertyGrid() {
     // Whoever listens may be gone already; the last Clear is the grid's own.
     blockSignals(true);
     Clear();
+    // The list goes while the grid is whole: its editors (a closed one may still
+    // wait for deletion) report their last events through the delegate to the
+    // grid, which by the time QWidget deletes the children is no grid any more.
+    delete m_grdGrid;
+    m_grdGrid = nullptr;
 }
 
 qint32 uctlPropertyGrid::hwnd() { return HwndOf(this); }

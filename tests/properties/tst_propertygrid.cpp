@@ -342,6 +342,28 @@ private slots:
         QCOMPARE(m_log.lCommit, 1);
     }
 
+    // Closing the window with an editor open, or one just closed and not yet
+    // deleted: the editor's last events must not reach a half-destroyed grid,
+    // and nothing is committed on the way out.
+    void destroyedWithEditor_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("text editor open") << 1 << "H";
+        QTest::newRow("number editor open") << 3 << "7";
+        QTest::newRow("suggestions open") << 7 << "b";
+        QTest::newRow("suggestions just committed") << 7 << "b\r";
+        QTest::newRow("text just cancelled") << 1 << "H\x1b";
+    }
+    void destroyedWithEditor() {
+        QFETCH(int, row);
+        QFETCH(QString, keys);
+        m_grid->SetRow(row);
+        Type(keys);
+        const int commits = m_log.lCommit;
+        m_grid.reset();
+        QCOMPARE(m_log.lCommit, commits);
+    }
+
     void dialogRow_data() {
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<QString>("shown");
