@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.GetInt(s, QStringLiteral("Height"), 7);
     }
     if (p.BeginUpdate()) {
-        p.WriteString(QStringLiteral("FormSize"), QStringLiteral("Width"), QStringLiteral("12000"));
+        // Deleted before the write: the first section may well be FormSize itself.
         if (!sections.isEmpty()) p.DeleteSection(sections.first());
+        p.WriteString(QStringLiteral("FormSize"), QStringLiteral("Width"), QStringLiteral("12000"));
         if (!p.EndUpdate()) return 0;
         if (p.GetString(QStringLiteral("FormSize"), QStringLiteral("Width"), QString()) != QLatin1String("12000"))
             std::abort();

@@ -4,7 +4,7 @@
 # in the build folder. Prints the executions each reached; a crash, leak or
 # undefined behaviour stops with the input that caused it in <build>/fuzz/.
 set -euo pipefail
-build=${1:-build-fuzz}
+build=$(cd "${1:-build-fuzz}" && pwd) # absolute: each target runs inside its folder
 seconds=${2:-60}
 src=$(cd "$(dirname "$0")/.." && pwd)
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
@@ -12,7 +12,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 status=0
 for exe in "$build"/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
+  [ -f "$exe" ] && [ -x "$exe" ] || continue # not the generated folders beside them
   name=$(basename "$exe")
   seeds="$src/fuzz/corpus/$name"
   work="$build/fuzz/corpus-$name"

@@ -239,6 +239,9 @@ bool TryParseFontText(const QString& text, FontParts& out) {
     FontParts p;
     p.strName = parts[0];
     if (!TryParseNumber(parts[1], p.dSize)) return false;
+    // Sizes are kept in single precision; one it cannot hold would be written
+    // back as "inf", a text no reader takes.
+    if (!std::isfinite(static_cast<float>(p.dSize))) return false;
     if (!TryReadSwitch(parts[2], p.bBold) || !TryReadSwitch(parts[3], p.bItalic) ||
         !TryReadSwitch(parts[4], p.bStrikethru) || !TryReadSwitch(parts[5], p.bUnderline))
         return false;

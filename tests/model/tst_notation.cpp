@@ -241,6 +241,10 @@ private slots:
         QTest::newRow("size not a number") << "Arial,big,False,False,False,False" << false << "";
         QTest::newRow("switch not a switch") << "Arial,9,bold,False,False,False" << false << "";
         QTest::newRow("empty") << "" << false << "";
+        // Written back it would read "inf", which no font text reader takes.
+        QTest::newRow("size beyond single precision") << "Arial,1E+39,False,False,False,False" << false << "";
+        QTest::newRow("negative size beyond single precision")
+            << "Arial,-21333333333333333333333333333333333333333333384.9422,True,False,0,True" << false << "";
     }
     void fontTexts() {
         QFETCH(QString, text);

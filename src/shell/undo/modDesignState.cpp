@@ -175,7 +175,9 @@ clsPropertySnapshot TakeSnapshot(clsObject* obj) {
 clsPropertySnapshot SnapshotDifference(const clsPropertySnapshot& from, const clsPropertySnapshot& to) {
     clsPropertySnapshot diff;
     for (const auto& [name, value] : to) {
-        const auto it = std::find_if(from.begin(), from.end(), [&](const auto& e) { return e.first == name; });
+        // Captured by an init-capture: clang before 16 refuses a lambda naming a
+        // structured binding, and the fuzz build is clang's.
+        const auto it = std::find_if(from.begin(), from.end(), [&n = name](const auto& e) { return e.first == n; });
         if (it == from.end() || !SameValue(it->second, value)) diff.emplace_back(name, value);
     }
     return diff;
