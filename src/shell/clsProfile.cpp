@@ -145,7 +145,9 @@ struct IniFile {
     }
 
     void Insert(qsizetype at, const QByteArray& raw) {
-        if (at > 0 && lines[at - 1].eol.isEmpty()) lines[at - 1].eol = eol;
+        // A lone CR closing the file (a write cut between CR and LF) ends no line
+        // for a reader: whatever came after it would join the line before.
+        if (at > 0 && !lines[at - 1].eol.endsWith('\n')) lines[at - 1].eol = eol;
         lines.insert(at, ParseLine(raw, eol));
     }
 };
@@ -323,7 +325,7 @@ bool clsProfile::DeleteSection(const QString& Section) {
             ++i;
         }
     }
-    if (removed && !ini.lines.isEmpty() && ini.lines.last().eol.isEmpty()) ini.lines.last().eol = ini.eol;
+    if (removed && !ini.lines.isEmpty() && !ini.lines.last().eol.endsWith('\n')) ini.lines.last().eol = ini.eol;
     return !removed || Save(ini);
 }
 

@@ -202,6 +202,15 @@ void tst_profile::writeIntoNewAndLfFiles() {
     QCOMPARE(lf.Content(), QByteArray("\xEF\xBB\xBF[A]\nx=1\ny=Gr\xC3\xB6\xC3\x9F" "e\n"));
     QCOMPARE(lf.profile.GetString("a", "Y", ""), QString::fromUtf8("Größe"));
     QCOMPARE(lf.profile.GetString("A", "x", ""), QString("1"));
+
+    // A file cut between CR and LF: its last line is ended properly before a new
+    // key or section follows, or they would join that line and be lost.
+    Fixture cut("[A]\r\nx=1\r");
+    QVERIFY(cut.profile.WriteString("A", "y", "2"));
+    QVERIFY(cut.profile.WriteString("B", "z", "3"));
+    QCOMPARE(cut.Content(), QByteArray("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n"));
+    QCOMPARE(cut.profile.GetString("A", "y", ""), QString("2"));
+    QCOMPARE(cut.profile.GetString("B", "z", ""), QString("3"));
 }
 
 void tst_profile::deletions() {
