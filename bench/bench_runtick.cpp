@@ -4,6 +4,9 @@
 //   floor        a loop that only reads the same stamps from the store's snapshot
 //                and compares them with remembered ones (what no tick can beat)
 //   all changed  every bound variable was written since the last tick
+//   +others      the same, while 10,000 elements in all were written (at 2,500
+//                bound: 7,500 that no control shows, whose stamps a store still
+//                has to take in)
 // Pages: labels with four input-bound properties each (Caption, BackColor,
 // ForeColor, Enabled), plus as many labels again without any binding ("+unbound"),
 // which must not change the cost per bound property. Sizes 2,500 and 10,000 bound
@@ -99,64 +102,85 @@ private:
     qint64 m_llStart = 0;
 };
 
-// All-changed ns per bound property, by store and page.
-std::map<std::pair<int, bool>, double> g_changed[2];
+// One store under test: how to read its snapshot and how another process writes.
+struct Store {
+    const char* name;
+    IVarStore* reader;
+    VarVariableRef vars;
+    std::function<void(qint32 value, qint32 count)> writeFirst; // elements 1..count := value
+    // All-changed ns per bound property by page; [others changing].
+    std::map<std::pair<int, bool>, double> changed[2];
+};
 
 double NsPer(qint64 ns, int rounds, int count) { return double(ns) / rounds / std::max(1, count); }
 
-void Run(const char* store, IVarStore& reader, VarVariableRef vars, int idleRounds,
-         const std::function<void(qint32 value)>& writeAll) {
-    std::printf("\n%-7s %-22s %8s %9s %12s %12s %8s %14s\n", store, "page", "bound", "unbound", "idle ns/b",
-                "floor ns/b", "ratio", "changed ns/b");
+// Every store gets the same pages; the all-changed ticks of the stores take turns,
+// so that a change in the machine's load falls on all of them alike.
+void Run(std::vector<Store>& stores, int idleRounds) {
+    std::printf("\n%-7s %-22s %8s %9s %12s %12s %8s %14s %14s\n", "store", "page", "bound", "unbound", "idle ns/b",
+                "floor ns/b", "ratio", "changed ns/b", "+others ns/b");
     qint32 value = 0;
     for (int bound : {2500, 10000}) {
         for (bool withUnbound : {false, true}) {
             const int labels = bound / 4;
-            Panel panel(vars, labels, withUnbound ? labels : 0);
-            panel.cycle.Tick(true);
-            writeAll(++value);
-            panel.cycle.Tick(false);
-            panel.cycle.Tick(false);
-
-            // The floor: the same stamps, read from the snapshot and compared.
-            std::vector<VarStamp> seen;
-            for (qint32 e : panel.elements) seen.push_back(reader.CachedStamp(e));
-            int differ = 0;
-            auto floorLoop = [&] {
-                reader.Poll();
-                for (int i = 0; i < panel.elements.size(); ++i)
-                    if (reader.CachedStamp(panel.elements[i]) != seen[static_cast<size_t>(i)]) ++differ;
-            };
-            // Batches of ticks and of floor loops in turn; the quickest batch of each
-            // counts, so that other work on the machine does not.
+            std::vector<std::unique_ptr<Panel>> panels;
+            std::vector<double> idle, floor;
             clsCpuTimer t;
-            qint64 idleBest = std::numeric_limits<qint64>::max();
-            qint64 floorBest = std::numeric_limits<qint64>::max();
-            const int batch = std::max(1, idleRounds / 20);
-            for (int b = 0; b < 20; ++b) {
-                t.start();
-                for (int r = 0; r < batch; ++r) panel.cycle.Tick(false);
-                idleBest = std::min(idleBest, t.nsecsElapsed());
-                t.start();
-                for (int r = 0; r < batch; ++r) floorLoop();
-                floorBest = std::min(floorBest, t.nsecsElapsed());
-            }
-            const double idle = NsPer(idleBest, batch, bound);
-            const double floor = NsPer(floorBest, batch, bound);
-            if (differ) std::printf("  unexpected: %d stamps changed while idle\n", differ);
-
-            qint64 changedBest = std::numeric_limits<qint64>::max();
-            for (int r = 0; r < 5; ++r) {
-                writeAll(++value);
-                t.start();
+            for (Store& store : stores) {
+                panels.push_back(std::make_unique<Panel>(store.vars, labels, withUnbound ? labels : 0));
+                Panel& panel = *panels.back();
+                IVarStore& reader = *store.reader;
+                panel.cycle.Tick(true);
+                store.writeFirst(++value, 10000);
                 panel.cycle.Tick(false);
-                changedBest = std::min(changedBest, t.nsecsElapsed());
+                panel.cycle.Tick(false);
+
+                // The floor: the same stamps, read from the snapshot and compared.
+                std::vector<VarStamp> seen;
+                for (qint32 e : panel.elements) seen.push_back(reader.CachedStamp(e));
+                int differ = 0;
+                auto floorLoop = [&] {
+                    reader.Poll();
+                    for (int i = 0; i < panel.elements.size(); ++i)
+                        if (reader.CachedStamp(panel.elements[i]) != seen[static_cast<size_t>(i)]) ++differ;
+                };
+                // Batches of ticks and of floor loops in turn; the quickest batch of
+                // each counts, so that other work on the machine does not.
+                qint64 idleBest = std::numeric_limits<qint64>::max();
+                qint64 floorBest = std::numeric_limits<qint64>::max();
+                const int batch = std::max(1, idleRounds / 20);
+                for (int b = 0; b < 20; ++b) {
+                    t.start();
+                    for (int r = 0; r < batch; ++r) panel.cycle.Tick(false);
+                    idleBest = std::min(idleBest, t.nsecsElapsed());
+                    t.start();
+                    for (int r = 0; r < batch; ++r) floorLoop();
+                    floorBest = std::min(floorBest, t.nsecsElapsed());
+                }
+                idle.push_back(NsPer(idleBest, batch, bound));
+                floor.push_back(NsPer(floorBest, batch, bound));
+                if (differ) std::printf("  unexpected: %d stamps changed while idle\n", differ);
             }
-            const double changed = NsPer(changedBest, 1, bound);
-            g_changed[QByteArray(store) == "sqlite"][{bound, withUnbound}] = changed;
-            std::printf("%-7s %-22s %8d %9d %12.1f %12.1f %8.2f %14.1f\n", store,
-                        withUnbound ? "labels +unbound labels" : "bound labels", bound, panel.unboundProps, idle,
-                        floor, idle / floor, changed);
+
+            // Elements 1..bound are the page's, in order.
+            for (int others = 0; others < 2; ++others) {
+                std::vector<qint64> best(stores.size(), std::numeric_limits<qint64>::max());
+                for (int r = 0; r < 15; ++r) {
+                    for (size_t k = 0; k < stores.size(); ++k) {
+                        stores[k].writeFirst(++value, others ? 10000 : bound);
+                        t.start();
+                        panels[k]->cycle.Tick(false);
+                        best[k] = std::min(best[k], t.nsecsElapsed());
+                    }
+                }
+                for (size_t k = 0; k < stores.size(); ++k)
+                    stores[k].changed[others][{bound, withUnbound}] = NsPer(best[k], 1, bound);
+            }
+            for (size_t k = 0; k < stores.size(); ++k)
+                std::printf("%-7s %-22s %8d %9d %12.1f %12.1f %8.2f %14.1f %14.1f\n", stores[k].name,
+                            withUnbound ? "labels +unbound labels" : "bound labels", bound, panels[k]->unboundProps,
+                            idle[k], floor[k], idle[k] / floor[k], stores[k].changed[0][{bound, withUnbound}],
+                            stores[k].changed[1][{bound, withUnbound}]);
         }
     }
 }
@@ -174,35 +198,44 @@ int main(int argc, char** argv) {
     const int idleRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     std::printf("ns/b: nanoseconds per bound property and tick; ratio: idle / floor\n");
+    std::vector<Store> stores;
+    std::shared_ptr<clsMemoryVarStore> memory;
     if (only.isEmpty() || only == "memory") {
-        auto store = std::make_shared<clsMemoryVarStore>(kMax);
-        auto vars = std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store);
-        Run("memory", *store, vars, idleRounds, [&](qint32 value) {
-            for (qint32 i = 1; i <= 10000; ++i) store->SetValue(i, value);
-        });
+        memory = std::make_shared<clsMemoryVarStore>(kMax);
+        stores.push_back({"memory", memory.get(),
+                          std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, memory),
+                          [&](qint32 value, qint32 count) {
+                              for (qint32 i = 1; i <= count; ++i) memory->SetValue(i, value);
+                          },
+                          {}});
     }
+    QTemporaryDir dir;
+    std::shared_ptr<clsSqliteVarStore> sqlite;
+    sqlite3* raw = nullptr;
     if (only.isEmpty() || only == "sqlite") {
-        QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bench.db"));
-        auto store = std::make_shared<clsSqliteVarStore>(path, kMax);
-        auto vars = std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store);
+        sqlite = std::make_shared<clsSqliteVarStore>(path, kMax);
         // Another process's writes: one connection of its own, one statement.
-        sqlite3* raw = nullptr;
         sqlite3_open(QFile::encodeName(path).constData(), &raw);
         sqlite3_busy_timeout(raw, 5000);
-        Run("sqlite", *store, vars, idleRounds, [&](qint32 value) {
-            const QByteArray sql = "UPDATE vars SET type = 'int', value = " + QByteArray::number(value) +
-                                   " WHERE idx BETWEEN 1 AND 10000";
-            sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
-        });
-        sqlite3_close(raw);
+        stores.push_back({"sqlite", sqlite.get(),
+                          std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, sqlite),
+                          [&](qint32 value, qint32 count) {
+                              const QByteArray sql = "UPDATE vars SET type = 'int', value = " +
+                                                     QByteArray::number(value) + " WHERE idx BETWEEN 1 AND " +
+                                                     QByteArray::number(count);
+                              sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+                          },
+                          {}});
     }
-    if (!g_changed[0].empty() && !g_changed[1].empty()) {
-        std::printf("\nall changed, SQLite / memory per bound property:\n");
-        for (const auto& [key, mem] : g_changed[0])
-            if (g_changed[1].count(key))
-                std::printf("  %5d bound%-10s %8.2f\n", key.first, key.second ? " +unbound" : "",
-                            g_changed[1][key] / mem);
+    Run(stores, idleRounds);
+    if (stores.size() == 2) {
+        std::printf("\nall changed, SQLite / memory per bound property:   changed   +others\n");
+        for (const auto& [key, mem] : stores[0].changed[0])
+            std::printf("  %5d bound%-10s %30.2f %9.2f\n", key.first, key.second ? " +unbound" : "",
+                        stores[1].changed[0][key] / mem, stores[1].changed[1][key] / stores[0].changed[1][key]);
     }
+    stores.clear();
+    sqlite3_close(raw);
     return 0;
 }

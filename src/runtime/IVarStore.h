@@ -64,6 +64,19 @@ public:
     // True when GetValues costs much less than a GetValue per element (a file, a
     // server); a run tick then reads what changed in one go.
     virtual bool PrefersBatchReads() const { return false; }
+    // Values taken with the stamps. A caller that reads the same elements again
+    // whenever their stamps move (the shown page of a run tick) names them here;
+    // a store whose medium can hand the values over in the same read as the
+    // stamps (SQLite) then does so at each Poll, and TakenValue gives them out.
+    // The list replaces the one before (one list per store: a second caller's
+    // list makes the first one's reads go to the medium again, as without a
+    // list); an empty list ends it. Other stores ignore it.
+    virtual void WatchValues(const QList<qint32>& indexes) {}
+    // The value of a watched element as read together with the stamps the mirror
+    // holds for it now, i.e. as of the last Poll; null when the store has none
+    // (not watched, written since by this process, or undecodable — GetValue then
+    // tells why). The pointer is valid until the next call on the store.
+    virtual const QVariant* TakenValue(qint32 index) { return nullptr; }
     virtual void SetValue(qint32 index, const QVariant& value) = 0;
 
     // Live stamps of one element / of many elements in one round trip.

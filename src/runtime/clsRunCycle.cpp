@@ -160,9 +160,16 @@ clsRunCycle::clsRunCycle(IRunHost* pHost, VarVariableRef objVars) : m_pHost(pHos
     SetVars(std::move(objVars));
 }
 
-clsRunCycle::~clsRunCycle() = default;
+clsRunCycle::~clsRunCycle() { StopWatching(); }
+
+void clsRunCycle::StopWatching() {
+    if (m_pStore) m_pStore->WatchValues({});
+    m_pWatchedPage = nullptr;
+    m_bWatchDirty = true;
+}
 
 void clsRunCycle::SetVars(VarVariableRef objVars) {
+    StopWatching();
     m_objVars = std::move(objVars);
     m_pStore = m_objVars ? m_objVars->Store().get() : nullptr;
     InvalidateAll();
@@ -174,6 +181,9 @@ void clsRunCycle::InvalidateModel(const clsObject* model) {
 }
 
 void clsRunCycle::InvalidateAll() {
+    // The page caches go: a new one may take an old one's address.
+    m_pWatchedPage = nullptr;
+    m_bWatchDirty = true;
     m_pPassPage = nullptr;
     m_hashPrefetch.clear();
     m_hashPages.clear();
@@ -235,6 +245,8 @@ QVariant clsRunCycle::VarsRead(qint32 lNumber) {
         m_bPrefetched = true;
         PrefetchValues(*m_pPassPage, m_lPassPos);
     }
+    if (m_pPassPage && m_pStore)
+        if (const QVariant* taken = m_pStore->TakenValue(lNumber)) return *taken;
     if (const auto it = m_hashPrefetch.constFind(lNumber); it != m_hashPrefetch.cend()) return *it;
     return StoreCall([&](clsVarVariable& v) {
         v.SetIndex(lNumber);
@@ -435,6 +447,7 @@ void clsRunCycle::BuildCache(ModelCache& mc) {
     }
     mc.lRevision = m.PropertyRevision();
     mc.bBuilt = true;
+    m_bWatchDirty = true;
 }
 
 void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
@@ -458,6 +471,7 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
     const bool checkRevisions = !valid || writes != pc.llWritesSeen;
     const bool checkMarks = !valid || !pc.bAllClear || marks != pc.llMarksSeen;
     if (!valid) {
+        m_bWatchDirty = true;
         pc.vModels.clear();
         for (size_t i = 0; i < order.size(); ++i) {
             pc.aCols[i] = cols[i];
@@ -480,6 +494,16 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
     }
     m_pPassPage = nullptr;
     m_hashPrefetch.clear();
+    if (m_pStore && (m_bWatchDirty || m_pWatchedPage != &pc)) {
+        // From the next tick on, the store hands over these values with the stamps.
+        QList<qint32> inputs;
+        for (const ModelCache* mc : pc.vModels)
+            for (const BoundProp& bp : mc->vProps)
+                if (bp.lDirection == VARS_DIR_IN || bp.lDirection == VARS_DIR_INOUT) inputs.append(bp.lNumber);
+        m_pStore->WatchValues(inputs);
+        m_pWatchedPage = &pc;
+        m_bWatchDirty = false;
+    }
     pc.llWritesSeen = writes;
     pc.llMarksSeen = marks;
     pc.bAllClear = allClear;
@@ -497,7 +521,8 @@ void clsRunCycle::PrefetchValues(const PageCache& pc, size_t from) {
             if (bp.lDirection != VARS_DIR_IN && bp.lDirection != VARS_DIR_INOUT) continue;
             try {
                 const VarStamp raw = m_pStore->CachedStamp(bp.lNumber);
-                if (!bp.bSeen || raw != bp.lastRaw || bp.bDiffersAtSeen) wanted.append(bp.lNumber);
+                if ((!bp.bSeen || raw != bp.lastRaw || bp.bDiffersAtSeen) && !m_pStore->TakenValue(bp.lNumber))
+                    wanted.append(bp.lNumber);
             } catch (const std::exception&) {
                 // its own read reports it
             }
@@ -604,6 +629,7 @@ void clsRunCycle::ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& val
 void clsRunCycle::StopVarsPage() {
     // Leaving run mode: the next run starts every model afresh anyway.
     m_vPendingStart.clear();
+    StopWatching();
     const PageRef page = m_pHost ? m_pHost->ShownPage() : nullptr;
     if (!page) {
         InvalidateAll();

@@ -117,6 +117,8 @@ private:
     // the first one in a tick the store is not asked again in that tick.
     template <class F> auto StoreCall(F&& fn);
     void MarkStoreDown(const clsError& e);
+    // Tells the store that this cycle no longer reads the values it watched.
+    void StopWatching();
     bool RefreshStore();
     QVariant VarsRead(qint32 lNumber);
     void VarsWrite(qint32 lNumber, const QVariant& value);
@@ -140,6 +142,10 @@ private:
     const PageCache* m_pPassPage = nullptr; // the page whose pass is under way
     size_t m_lPassPos = 0;                  // and the position of its model in it
     bool m_bPrefetched = false;
+    // The page whose input elements the store was last asked to watch; dirty when
+    // a model's bindings were found anew since.
+    const PageCache* m_pWatchedPage = nullptr;
+    bool m_bWatchDirty = true;
 
     quint64 m_lTickSerial = 0;   // grows at each tick; a nested tick ends the outer one
     quint64 m_lStoreFailures = 0;

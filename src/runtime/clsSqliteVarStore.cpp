@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <limits>
+#include <string_view>
 
 namespace qv {
 
@@ -107,6 +109,13 @@ void clsSqliteVarStore::Open(bool bCreate) {
         m_stInfo = Prepare("SELECT (SELECT value FROM info WHERE name = 'seq'), "
                            "(SELECT value FROM info WHERE name = 'max')");
         m_stChanged = Prepare("SELECT idx, ts, cnt, chg FROM vars WHERE chg > ?1");
+        // Direct only: a file's own triggers and views cannot call into this process.
+        if (sqlite3_create_function_v2(m_db, "qv_watched", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                       &clsSqliteVarStore::WatchedFunction, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            Fail("registering a function");
+        m_stChangedValues = Prepare("SELECT idx, ts, cnt, chg, type, CASE WHEN qv_watched(idx) THEN value END "
+                                    "FROM vars WHERE chg > ?1");
         m_stGet = Prepare("SELECT type, value FROM vars WHERE idx = ?1");
         m_stSet = Prepare("UPDATE vars SET type = ?1, value = ?2 WHERE idx = ?3");
         m_stStamp = Prepare("SELECT ts, cnt, chg FROM vars WHERE idx = ?1");
@@ -131,7 +140,8 @@ void clsSqliteVarStore::Open(bool bCreate) {
 }
 
 void clsSqliteVarStore::Close(bool bReplaced) {
-    for (sqlite3_stmt** st : {&m_stDataVersion, &m_stInfo, &m_stChanged, &m_stGet, &m_stSet, &m_stStamp, &m_stGetMany}) {
+    for (sqlite3_stmt** st : {&m_stDataVersion, &m_stInfo, &m_stChanged, &m_stChangedValues, &m_stGet, &m_stSet,
+                              &m_stStamp, &m_stGetMany}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
@@ -280,18 +290,36 @@ void clsSqliteVarStore::Sync() {
         // Resized or created anew by someone else: start the mirror over.
         m_lMax = max;
         m_cMirror.Reset(max);
+        // The watched elements that exist now; every written row is fetched again
+        // below, so nothing taken from the file before outlives this.
+        BuildWatchSlots();
     }
     {
-        clsStmtReset r(m_stChanged);
-        sqlite3_bind_int64(m_stChanged, 1, m_cMirror.Sequence());
+        // With values, one statement reads what changed and what it now holds, in one
+        // read transaction: the run tick needs no second look at the same rows.
+        const bool bValues = !m_vTaken.empty();
+        sqlite3_stmt* const st = bValues ? m_stChangedValues : m_stChanged;
+        clsStmtReset r(st);
+        sqlite3_bind_int64(st, 1, m_cMirror.Sequence());
         int rc;
-        while ((rc = sqlite3_step(m_stChanged)) == SQLITE_ROW) {
-            const qint32 idx = sqlite3_column_int(m_stChanged, 0);
-            const VarStamp s{sqlite3_column_int64(m_stChanged, 1), sqlite3_column_int(m_stChanged, 2)};
-            const qint64 chg = sqlite3_column_int64(m_stChanged, 3);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint32 idx = sqlite3_column_int(st, 0);
+            const VarStamp s{sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2)};
+            const qint64 chg = sqlite3_column_int64(st, 3);
             m_cMirror.Record(idx, s, chg);
             if (chg > seq) seq = chg;
             ++m_llRowsFetched;
+            if (bValues && IsWatched(idx)) {
+                Taken& t = m_vTaken[size_t(m_vWatchSlot[size_t(idx)])];
+                try {
+                    t.value = DecodeRow(st, 4, idx);
+                    t.llSeq = chg;
+                } catch (const clsError&) {
+                    // GetValue of this element tells what is wrong with it.
+                    t.llSeq = -1;
+                    t.value.clear();
+                }
+            }
         }
         if (rc != SQLITE_DONE) Fail("reading changed elements");
     }
@@ -305,6 +333,23 @@ qint32 clsSqliteVarStore::MaxIndex() {
 }
 
 QVariant clsSqliteVarStore::DecodeRow(sqlite3_stmt* st, int col, qint32 index) const {
+    // The kinds a run tick reads most, in the form this program writes them, go
+    // without the codec's text handling; the codec decodes them to the same values.
+    const int rawType = sqlite3_column_type(st, col + 1);
+    if (sqlite3_column_type(st, col) == SQLITE_TEXT) {
+        const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                    size_t(sqlite3_column_bytes(st, col)));
+        if (type == "int" && rawType == SQLITE_INTEGER) {
+            const qint64 ll = sqlite3_column_int64(st, col + 1);
+            if (ll >= std::numeric_limits<qint32>::min() && ll <= std::numeric_limits<qint32>::max())
+                return qint32(ll);
+        } else if (type == "double" && rawType == SQLITE_FLOAT) {
+            return sqlite3_column_double(st, col + 1);
+        } else if (type == "text" && rawType == SQLITE_TEXT) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col + 1)),
+                                     sqlite3_column_bytes(st, col + 1));
+        }
+    }
     QString type = sqlite3_column_type(st, col) == SQLITE_NULL
                        ? QString()
                        : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
@@ -425,6 +470,41 @@ QList<VarStamp> clsSqliteVarStore::GetStamps(const QList<qint32>& indexes) {
 VarStamp clsSqliteVarStore::CachedStamp(qint32 index) {
     CheckIndex(index, m_lMax);
     return m_cMirror.Stamp(index);
+}
+
+void clsSqliteVarStore::WatchedFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* self = static_cast<const clsSqliteVarStore*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, self->IsWatched(sqlite3_value_int64(argv[0])) ? 1 : 0);
+}
+
+void clsSqliteVarStore::WatchValues(const QList<qint32>& indexes) {
+    // The same list again keeps what was taken.
+    if (indexes == m_listWatched) return;
+    m_listWatched = indexes;
+    BuildWatchSlots();
+}
+
+void clsSqliteVarStore::BuildWatchSlots() {
+    m_vWatchSlot.clear();
+    m_vTaken.clear();
+    if (m_listWatched.isEmpty() || m_lMax < 0) return;
+    m_vWatchSlot.assign(size_t(m_lMax) + 1, -1);
+    qint32 used = 0;
+    for (qint32 i : m_listWatched)
+        if (i >= 0 && i <= m_lMax && m_vWatchSlot[size_t(i)] < 0) m_vWatchSlot[size_t(i)] = used++;
+    if (used == 0) {
+        m_vWatchSlot.clear();
+        return;
+    }
+    m_vTaken.resize(size_t(used));
+}
+
+const QVariant* clsSqliteVarStore::TakenValue(qint32 index) {
+    if (!IsWatched(index) || index > m_cMirror.MaxIndex()) return nullptr;
+    const Taken& t = m_vTaken[size_t(m_vWatchSlot[size_t(index)])];
+    // A later write (this process's own, recorded at once) leaves the value behind.
+    if (t.llSeq < 0 || t.llSeq != m_cMirror.SequenceOf(index)) return nullptr;
+    return &t.value;
 }
 
 QList<qint32> clsSqliteVarStore::ChangedSince(qint64& cursor) {

@@ -17,6 +17,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace qv {
 
@@ -47,6 +49,11 @@ public:
     VarStamp CachedStamp(qint32 index) override;
     qint64 ChangeSequence() override { Sync(); return m_cMirror.Sequence(); }
     QList<qint32> ChangedSince(qint64& cursor) override;
+    // The watched elements' values come with the stamps in Sync's one statement;
+    // an SQL function of this connection tells the statement which rows they are,
+    // so that no other row's value (a picture, say) is read at all.
+    void WatchValues(const QList<qint32>& indexes) override;
+    const QVariant* TakenValue(qint32 index) override;
 
     // Changes the element count: adds never-written elements or drops the highest.
     void Resize(qint32 maxIndex);
@@ -72,6 +79,18 @@ private:
     void Sync();
     // The element's value from a row of (type, value) at column `col`.
     QVariant DecodeRow(sqlite3_stmt* st, int col, qint32 index) const;
+    // Slots for the watched elements that exist in the store as it is now.
+    void BuildWatchSlots();
+    bool IsWatched(qint64 index) const {
+        return index >= 0 && index < qint64(m_vWatchSlot.size()) && m_vWatchSlot[size_t(index)] >= 0;
+    }
+    static void WatchedFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
+    // A watched element's value and the change sequence of the row it was read from.
+    struct Taken {
+        qint64 llSeq = -1; // -1: nothing taken (or the value could not be decoded)
+        QVariant value;
+    };
 
     QString m_strPath;
     qint32 m_lMaxIfNew = 0;
@@ -85,11 +104,15 @@ private:
     sqlite3_stmt* m_stSet = nullptr;
     sqlite3_stmt* m_stStamp = nullptr;
     sqlite3_stmt* m_stGetMany = nullptr; // null when the library has no JSON functions
+    sqlite3_stmt* m_stChangedValues = nullptr; // m_stChanged plus the watched rows' values
     qint64 m_llDataVersion = -1;
     bool m_bDirty = true;
     qint32 m_lMax = 0;
     qint64 m_llRowsFetched = 0;
     clsVarStampMirror m_cMirror;
+    QList<qint32> m_listWatched;      // as the caller gave it
+    std::vector<qint32> m_vWatchSlot; // element -> index into m_vTaken, -1 = not watched
+    std::vector<Taken> m_vTaken;
 };
 
 } // namespace qv

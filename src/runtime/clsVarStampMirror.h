@@ -16,6 +16,8 @@ public:
     void Record(qint32 index, const VarStamp& stamp, qint64 seq);
     const VarStamp& Stamp(qint32 index) const { return m_vStamps[static_cast<size_t>(index)]; }
     qint64 Sequence() const { return m_llSeq; }
+    // The change sequence of the element's last recorded write.
+    qint64 SequenceOf(qint32 index) const { return m_vSeq[static_cast<size_t>(index)]; }
     // Sets the sequence the mirror is complete up to (never lowers it).
     void SetSequence(qint64 seq) { if (seq > m_llSeq) m_llSeq = seq; }
     // Elements with a recorded sequence above `cursor`, ascending by element.

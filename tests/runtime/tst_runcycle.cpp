@@ -102,7 +102,9 @@ private slots:
     void readComesBeforeWrite();
     void areaBoxes_data();
     void areaBoxes();
+    void onlyShownPageRefreshed_data();
     void onlyShownPageRefreshed();
+    void bindingChangedWhileRunning_data();
     void bindingChangedWhileRunning();
     void modelsAddedAndRemovedWhileRunning();
     void stopPassRestoresControls();
@@ -459,8 +461,12 @@ void tst_runcycle::areaBoxes() {
     QCOMPARE(canvas->m_cAreaRect.Right(), 0);
 }
 
+void tst_runcycle::onlyShownPageRefreshed_data() { AddLocalStoreRows(); }
+
 void tst_runcycle::onlyShownPageRefreshed() {
-    RunFixture f;
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    RunFixture f(LocalStore(kind, dir));
     const PageRef p1 = f.AddPage();
     const PageRef p2 = f.AddPage();
     const CtrlRef a = f.Add(p1, LABEL, {{"Caption", "a;#+5"}});
@@ -490,8 +496,12 @@ void tst_runcycle::onlyShownPageRefreshed() {
     QVERIFY(!out->ICtrl_ModifyData());
 }
 
+void tst_runcycle::bindingChangedWhileRunning_data() { AddLocalStoreRows(); }
+
 void tst_runcycle::bindingChangedWhileRunning() {
-    RunFixture f;
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    RunFixture f(LocalStore(kind, dir));
     const PageRef page = f.AddPage();
     auto label = f.Add<clsCtrlLabel>(page, LABEL, {{"Caption", ";#+5"}, {"ForeColor", "&H0"}});
     f.SetVar(5, QStringLiteral("five"));

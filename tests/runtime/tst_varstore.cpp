@@ -473,6 +473,106 @@ private slots:
         QCOMPARE(store.GetValue(2), QVariant(5));
     }
 
+    // A watched element's value comes with its stamps at each poll and is the value
+    // a read of its own gives; what such a read refuses is not handed out.
+    void sqliteWatchedValuesComeWithTheStamps_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("expected"); // invalid: undecodable (GetValue throws 13)
+        QTest::newRow("int") << "UPDATE vars SET type = 'int', value = -42 WHERE idx = 4" << QVariant(-42);
+        QTest::newRow("int beyond Long") << "UPDATE vars SET type = 'int', value = 3000000000 WHERE idx = 4"
+                                         << QVariant();
+        QTest::newRow("int as text") << "UPDATE vars SET type = 'int', value = '12' WHERE idx = 4" << QVariant(12);
+        QTest::newRow("int, type spelt otherwise") << "UPDATE vars SET type = ' Long ', value = 8 WHERE idx = 4"
+                                                   << QVariant(8);
+        QTest::newRow("double") << "UPDATE vars SET type = 'double', value = 2.5 WHERE idx = 4" << QVariant(2.5);
+        QTest::newRow("whole double stored as integer")
+            << "UPDATE vars SET type = 'double', value = 3 WHERE idx = 4" << QVariant(3.0);
+        QTest::newRow("text") << "UPDATE vars SET type = 'text', value = 'Grüße' WHERE idx = 4"
+                              << QVariant(QStringLiteral("Grüße"));
+        QTest::newRow("text holding a number") << "UPDATE vars SET type = 'text', value = 7 WHERE idx = 4"
+                                               << QVariant(QStringLiteral("7"));
+        QTest::newRow("bool") << "UPDATE vars SET type = 'bool', value = 'true' WHERE idx = 4" << QVariant(true);
+        QTest::newRow("blob") << "UPDATE vars SET type = 'bytes', value = X'00FF10' WHERE idx = 4"
+                              << QVariant(QByteArray("\x00\xff\x10", 3));
+        QTest::newRow("text list") << "UPDATE vars SET type = 'strings', value = '[\"a\",\"b\"]' WHERE idx = 4"
+                                   << QVariant(QStringList{"a", "b"});
+        QTest::newRow("value beside empty") << "UPDATE vars SET value = 7 WHERE idx = 4" << QVariant(7);
+        QTest::newRow("unknown type") << "UPDATE vars SET type = 'gauge', value = 1 WHERE idx = 4" << QVariant();
+    }
+    void sqliteWatchedValuesComeWithTheStamps() {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, expected);
+        const QString path = m_dir.filePath(QStringLiteral("watched%1.db").arg(++m_lFiles));
+        clsSqliteVarStore store(path, 50);
+        store.WatchValues({4, 5});
+        QVERIFY(clsRawSqlite(path).Exec(sql + QStringLiteral("; UPDATE vars SET type = 'int', value = 6 WHERE idx = 6")));
+        store.Poll();
+        const QVariant* taken = store.TakenValue(4);
+        if (!expected.isValid()) {
+            QVERIFY(!taken);
+            QVERIFY_THROWS_EXCEPTION(clsError, store.GetValue(4));
+        } else {
+            QVERIFY(taken);
+            QVERIFY2(Same(*taken, expected), qPrintable(Show(*taken)));
+            QVERIFY(Same(*taken, store.GetValue(4)));
+        }
+        QVERIFY(!store.TakenValue(5)); // watched, never written
+        QVERIFY(!store.TakenValue(6)); // written, not watched
+    }
+
+    // A taken value is handed out only while it belongs to the stamps the store
+    // shows: never after this process's own write, another list, or a new file.
+    void sqliteTakenValuesFollowTheStamps() {
+        const QString path = m_dir.filePath(QStringLiteral("taken%1.db").arg(++m_lFiles));
+        clsSqliteVarStore store(path, 50);
+        clsRawSqlite other(path);
+        auto taken = [&](qint32 i) {
+            const QVariant* v = store.TakenValue(i);
+            return v ? *v : QVariant(QStringLiteral("<none>"));
+        };
+        const QVariant none(QStringLiteral("<none>"));
+        store.WatchValues({1, 2, 99, -3});
+        QVERIFY(other.Exec("UPDATE vars SET type = 'int', value = idx * 10 WHERE idx <= 3"));
+        store.Poll();
+        QCOMPARE(taken(1), QVariant(10));
+        QCOMPARE(taken(2), QVariant(20));
+        QCOMPARE(taken(3), none);
+
+        store.SetValue(1, 11); // own write: the stamp moved, the taken value did not
+        QCOMPARE(taken(1), none);
+        store.Poll();
+        QCOMPARE(taken(1), QVariant(11));
+
+        QVERIFY(other.Exec("UPDATE vars SET value = 21 WHERE idx = 2"));
+        QCOMPARE(taken(2), QVariant(20)); // as of the last poll, like the stamps
+        store.Poll();
+        QCOMPARE(taken(2), QVariant(21));
+
+        store.WatchValues({1, 2, 99, -3}); // the same list keeps what was taken
+        QCOMPARE(taken(2), QVariant(21));
+        store.WatchValues({3});
+        QCOMPARE(taken(1), none);
+        QVERIFY(other.Exec("UPDATE vars SET value = 31 WHERE idx = 3"));
+        store.Poll();
+        QCOMPARE(taken(3), QVariant(31));
+
+        // Shrunk and grown again by another program: the sequences start over, and
+        // only what the file holds now is handed out.
+        clsSqliteVarStore resizer(path);
+        resizer.Resize(2);
+        store.Poll();
+        QCOMPARE(taken(3), none);
+        resizer.Resize(50);
+        store.Poll();
+        QCOMPARE(taken(3), none); // a new, never-written element
+        resizer.SetValue(3, QStringLiteral("back"));
+        store.Poll();
+        QCOMPARE(taken(3), QVariant(QStringLiteral("back")));
+
+        store.WatchValues({});
+        QCOMPARE(taken(3), none);
+    }
+
     void sqliteTwoProcessesShareOneStore() {
         if (!QFile::exists(Tool())) QSKIP("quorvel-vars is not built");
         const QString path = m_dir.filePath(QStringLiteral("shared.db"));
@@ -692,8 +792,10 @@ private slots:
         QFETCH(bool, recreatedAtOnce);
         const QString path = m_dir.filePath(QStringLiteral("replaced%1.db").arg(recreatedAtOnce));
         clsSqliteVarStore panel(path, 20);
+        panel.WatchValues({1});
         panel.SetValue(1, QStringLiteral("old"));
         panel.Poll();
+        QCOMPARE(*panel.TakenValue(1), QVariant(QStringLiteral("old")));
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
         auto failure = [](const std::function<void()>& call) {
             try {
@@ -720,6 +822,8 @@ private slots:
             other->SetValue(1, QStringLiteral("new"));
         }
         QCOMPARE(failure([&] { panel.Poll(); }), QString());
+        QVERIFY(panel.TakenValue(1));
+        QCOMPARE(*panel.TakenValue(1), QVariant(QStringLiteral("new")));
         QCOMPARE(panel.GetValue(1), QVariant(QStringLiteral("new")));
         panel.SetValue(2, QStringLiteral("from the panel"));
         QCOMPARE(other->GetValue(2), QVariant(QStringLiteral("from the panel")));
