@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QTextOption>
 #include <QtMath>
+#include <cmath>
 #include <array>
 #include <memory>
 
@@ -38,6 +39,7 @@ constexpr char kPlainChars[] = "0123456789+-.,:/%()";
 struct clsPlainGlyphs {
     QRawFont raw;
     std::array<quint32, 128> aGlyph{}; // 0: not a plain character of this font
+    std::array<QRectF, 128> aInk{};     // each one's ink, its origin on the baseline
     qreal dAscent = 0, dHeight = 0, dLeading = 0;
 };
 
@@ -59,7 +61,9 @@ std::shared_ptr<const clsPlainGlyphs> PlainGlyphsFor(const QFont& font) {
         g->dLeading = fm.leading();
         for (const char* c = kPlainChars; *c; ++c) {
             const QList<quint32> idx = g->raw.glyphIndexesForString(QString(QLatin1Char(*c)));
-            if (idx.size() == 1) g->aGlyph[uchar(*c)] = idx[0];
+            if (idx.size() != 1) continue;
+            g->aGlyph[uchar(*c)] = idx[0];
+            g->aInk[uchar(*c)] = g->raw.boundingRect(idx[0]);
         }
     }
     if (cache.size() > 64) cache.clear();
@@ -100,6 +104,21 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& deviceFont, 
     m_run.setGlyphIndexes(glyphs);
     m_run.setPositions(positions);
     m_ptPlain = QPointF(left, qCeil(g->dLeading) + g->dAscent);
+    // Clipping costs the raster engine a table of spans over the whole window height
+    // at every paint. A caption whose glyphs cover no pixel outside the rectangle
+    // has nothing to clip: each glyph's ink box, moved by up to a pixel where the
+    // engine rounds a position between pixels, must lie inside it.
+    const auto fractional = [](qreal v) { return v != std::floor(v); };
+    const qreal slackY = fractional(m_ptPlain.y()) ? 1 : 0;
+    QRectF ink;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QPointF at = m_ptPlain + positions[i];
+        const qreal slackX = fractional(at.x()) ? 1 : 0;
+        ink |= g->aInk[text[i].unicode()].translated(at).adjusted(-slackX, -slackY, slackX, slackY);
+    }
+    const QRect covered(QPoint(qFloor(ink.left()), qFloor(ink.top())),
+                        QPoint(qCeil(ink.right()) - 1, qCeil(ink.bottom()) - 1));
+    m_bClipPlain = !QRect(0, 0, qMax(0, rect.width()), qMax(0, rect.height())).contains(covered);
     return true;
 }
 
@@ -154,6 +173,10 @@ void clsCaptionLayout::Draw(QPainter& painter, const QString& text, const QFont&
         text != m_strText)
         Build(text, font, rect, hAlign, device);
     if (!m_bPlain && m_layout.lineCount() == 0) return;
+    if (m_bPlain && !m_bClipPlain) {
+        painter.drawGlyphRun(rect.topLeft() + m_ptPlain, m_run);
+        return;
+    }
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     if (m_bPlain) painter.drawGlyphRun(rect.topLeft() + m_ptPlain, m_run);

@@ -35,6 +35,7 @@ private:
     QTextLayout m_layout;
     QGlyphRun m_run;   // the plain caption's glyphs, when m_bPlain
     QPointF m_ptPlain; // and where its baseline starts in the rectangle
+    bool m_bClipPlain = true; // False: its glyphs lie well inside the rectangle
     bool m_bPlain = false;
     QString m_strText;
     QFont m_font;

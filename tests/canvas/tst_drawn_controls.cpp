@@ -343,16 +343,33 @@ private slots:
         QTest::addColumn<int>("heightTwips");
         QTest::addColumn<double>("fontSize");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("digits left") << "1234567890" << 0 << 2400 << 900 << 9.0 << false;
-        QTest::newRow("decimal right") << "-12.5" << 1 << 1500 << 900 << 9.0 << false;
-        QTest::newRow("separators centre") << "1,234.56%" << 2 << 1800 << 900 << 12.0 << false;
-        QTest::newRow("time bold") << "12:30:05" << 0 << 1800 << 900 << 10.0 << true;
-        QTest::newRow("fraction large") << "(3/4)+7" << 2 << 3000 << 900 << 20.0 << false;
-        QTest::newRow("cut off below") << "4711" << 0 << 1500 << 150 << 12.0 << false;
-        QTest::newRow("just fits across") << "88888" << 1 << 570 << 225 << 9.0 << false;
-        QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 900 << 9.0 << false;
-        QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 900 << 9.0 << false;
-        QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 900 << 9.0 << false;
+        QTest::addColumn<bool>("border"); // a flat border, inside which the caption is cut
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("digits left") << "1234567890" << 0 << 2400 << 900 << 9.0 << false << false << false;
+        QTest::newRow("decimal right") << "-12.5" << 1 << 1500 << 900 << 9.0 << false << false << false;
+        QTest::newRow("separators centre") << "1,234.56%" << 2 << 1800 << 900 << 12.0 << false << false << false;
+        QTest::newRow("time bold") << "12:30:05" << 0 << 1800 << 900 << 10.0 << true << false << false;
+        QTest::newRow("fraction large") << "(3/4)+7" << 2 << 3000 << 900 << 20.0 << false << false << false;
+        QTest::newRow("cut off below") << "4711" << 0 << 1500 << 150 << 12.0 << false << false << false;
+        QTest::newRow("just fits across") << "88888" << 1 << 570 << 225 << 9.0 << false << false << false;
+        QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 900 << 9.0 << false << false << false;
+        QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 900 << 9.0 << false << false << false;
+        QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 900 << 9.0 << false << false << false;
+        // At the border: the glyphs that cross the text rectangle are cut there and
+        // the border stays whole.
+        QTest::newRow("border, room enough") << "-12.5" << 1 << 1500 << 900 << 9.0 << false << true << false;
+        QTest::newRow("border, descenders cut") << "(12,5)" << 0 << 1500 << 210 << 9.0 << false << true << false;
+        QTest::newRow("border, digits cut") << "905" << 2 << 1500 << 180 << 14.0 << true << true << false;
+        QTest::newRow("border, one pixel to spare") << "(12,5)" << 0 << 1500 << 270 << 9.0 << false << true << false;
+        QTest::newRow("border, exactly as wide") << "-8.8" << 2 << 390 << 900 << 9.0 << false << true << false;
+        // Width 0: the text rectangle exactly as wide as the caption's advance, so
+        // that a glyph reaching beyond its advance would touch the air around it.
+        QTest::newRow("italic, exactly as wide") << "1717" << 1 << 0 << 900 << 20.0 << false << false << true;
+        QTest::newRow("italic in a border") << "4747" << 0 << 0 << 900 << 20.0 << true << true << true;
+        QTest::newRow("italic, room enough") << "1717" << 0 << 3000 << 900 << 20.0 << false << false << true;
+        QTest::newRow("slash first, exactly as wide") << "/5" << 0 << 0 << 900 << 20.0 << false << false << false;
+        QTest::newRow("slash last, right") << "5/" << 1 << 0 << 900 << 20.0 << false << false << false;
+        QTest::newRow("italic bold centred") << "(7)" << 2 << 0 << 900 << 20.0 << true << false << true;
     }
     void labelCaptionDrawnAsToolkitDraws() {
         QFETCH(QString, caption);
@@ -361,14 +378,24 @@ private slots:
         QFETCH(int, heightTwips);
         QFETCH(double, fontSize);
         QFETCH(bool, bold);
+        QFETCH(bool, border);
+        QFETCH(bool, italic);
         Host host;
         auto* l = host.Make<uctlLabel>(widthTwips, heightTwips);
         l->SetProp("BackColor", 0xFFFFFF);
         l->SetProp("ForeColor", 0);
         l->SetProp("FontSize", fontSize);
         l->SetProp("FontBold", bold);
+        l->SetProp("FontItalic", italic);
         l->SetProp("Alignment", alignment);
+        if (border) {
+            l->SetProp("Appearance", 0);
+            l->SetProp("BorderStyle", 1);
+        }
         l->SetProp("Caption", caption);
+        if (widthTwips == 0)
+            l->resize(qCeil(QFontMetricsF(l->font(), l).horizontalAdvance(caption)) + l->width() - l->TextRect().width(),
+                      l->height());
         const QImage drawn = Render(l);
 
         QPixmap pix(l->size());
@@ -376,8 +403,9 @@ private slots:
         pix.fill(Qt::white);
         {
             QPainter p(&pix);
-            p.setFont(l->font());
             p.setPen(Qt::black);
+            if (border) p.drawRect(l->rect().adjusted(0, 0, -1, -1));
+            p.setFont(l->font());
             static const int horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
             p.drawText(l->TextRect(), horizontal[alignment] | Qt::AlignTop | Qt::TextWordWrap, caption);
         }
