@@ -216,13 +216,15 @@ void BenchOpen(const QString& dir, clsPaintCounter& paints) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 continue;
             }
-            // The quicker of two opens of the smaller panel, one of the larger.
+            // The quicker of three opens of each size, so that both sizes are the same
+            // statistic and a first open's warming up (fonts, glyphs, the heap) or a
+            // busy moment of the machine counts for neither.
             OpenResult r = MeasureOpen(path, paints);
-            if (n == p.small) {
-                const OpenResult again = MeasureOpen(path, paints);
-                if (again.dCpuMs < r.dCpuMs) r = again;
-                smallCpu = r.dCpuMs;
+            for (int again = 0; again < 2; ++again) {
+                const OpenResult next = MeasureOpen(path, paints);
+                if (next.dCpuMs < r.dCpuMs) r = next;
             }
+            if (n == p.small) smallCpu = r.dCpuMs;
             std::printf("%5d %-16s %10.0f %10.0f %10.2f %14lld\n", n, p.what, r.dCpuMs, r.dWallMs,
                         r.dCpuMs / smallCpu, static_cast<long long>(paints.llLabels));
         }
