@@ -36,6 +36,7 @@
 #include "shell/undo/clsPageCommands.h"
 #include <QAction>
 #include <QApplication>
+#include <unordered_map>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -1628,12 +1629,27 @@ void frmFormDsgn::LoadPanelControl(const PageRef& page, qint32 kind) {
 
 bool frmFormDsgn::ReapplyProperties(clsObject* obj) {
     if (!obj) return true;
+    // Which of a class's properties the catalogue lists is the same for all its
+    // objects: found once per class, not for each of a page's thousands of controls.
+    struct Listed {
+        bool bFound = false;
+        QString strClass;
+        std::vector<const clsMemberInfo*> vMembers;
+    };
+    static std::unordered_map<const clsTypeInfo*, Listed> listed;
+    const clsTypeInfo& type = obj->TypeInfo();
     const QString className = obj->ClassName();
+    Listed& entry = listed[&type];
+    if (!entry.bFound || entry.strClass != className) {
+        entry = Listed{true, className, {}};
+        for (const clsMemberInfo& m : type.Members())
+            if (m.eKind == MemberKind::PropertyGet && m.lArgCount == 0 && FindCatalogueRow(className, m.strName))
+                entry.vMembers.push_back(&m);
+    }
     QString current;
     try {
-        for (const clsMemberInfo& m : obj->TypeInfo().Members()) {
-            if (m.eKind != MemberKind::PropertyGet || m.lArgCount != 0) continue;
-            if (!FindCatalogueRow(className, m.strName)) continue;
+        for (const clsMemberInfo* pm : entry.vMembers) {
+            const clsMemberInfo& m = *pm;
             QVariant v;
             if (!GetPropertyByName(obj, m.strName, v)) continue;
             if (IsArrayVariant(v) || IsObjectVariant(v) || IsNullVariant(v)) continue;
