@@ -2,7 +2,8 @@
 // real canvases, live controls and painting):
 //   open  read + attach + first paint of one page of 1,000 and of 5,000 labels, and
 //         of 100 and of 500 empty pages; CPU time of the process and its ratio to
-//         the smaller size (linear: 5x the controls costs about 5x).
+//         the smaller size (linear: 5x the controls costs about 5x), opened again
+//         in one process and as the first open of a fresh process.
 //   run   one page of 1,000 and of 5,000 labels whose captions are bound to an
 //         element each, every element written before every tick, on the memory
 //         and on the SQLite store: CPU per tick (the writer's own time taken out),
@@ -200,14 +201,34 @@ OpenResult MeasureOpen(const QString& path, clsPaintCounter& paints) {
     return r;
 }
 
+struct Pair {
+    const char* what;
+    int small, large;
+    bool labels;
+};
+
+// The CPU of one open as the first in a process of its own (quickest of three
+// processes): what starting the program on a panel costs, with the heap new.
+double FreshOpenCpu(bool labels, int n) {
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("one-open"), labels ? QStringLiteral("labels") : QStringLiteral("pages"),
+                     QString::number(n)});
+        child.waitForFinished(-1);
+        // "<n> <kind>: <cpu> ms CPU, <wall> ms wall"
+        const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+        bool ok = false;
+        const double cpu = words.value(2).toDouble(&ok);
+        if (ok && (best < 0 || cpu < best)) best = cpu;
+    }
+    return best;
+}
+
 void BenchOpen(const QString& dir, clsPaintCounter& paints) {
     std::printf("\nopen (read + attach + first paint), CPU ms of the process\n");
     std::printf("%-22s %10s %10s %10s %14s\n", "panel", "cpu ms", "wall ms", "ratio", "labels painted");
-    struct Pair {
-        const char* what;
-        int small, large;
-        bool labels;
-    };
     for (const Pair& p : {Pair{"labels on one page", 1000, 5000, true}, Pair{"empty pages", 100, 500, false}}) {
         double smallCpu = 0;
         for (int n : {p.small, p.large}) {
@@ -228,6 +249,17 @@ void BenchOpen(const QString& dir, clsPaintCounter& paints) {
             std::printf("%5d %-16s %10.0f %10.0f %10.2f %14lld\n", n, p.what, r.dCpuMs, r.dWallMs,
                         r.dCpuMs / smallCpu, static_cast<long long>(paints.llLabels));
         }
+    }
+    // Again opening in the same process, the larger panels' memory was given back
+    // to the system when their window closed and is faulted in anew (kernel time);
+    // the first open in a fresh process pays for its heap once at either size.
+    std::printf("\nopen as the first in a fresh process, CPU ms (quickest of three processes)\n");
+    std::printf("%-22s %10s %10s\n", "panel", "cpu ms", "ratio");
+    for (const Pair& p : {Pair{"labels on one page", 1000, 5000, true}, Pair{"empty pages", 100, 500, false}}) {
+        const double small = FreshOpenCpu(p.labels, p.small);
+        const double large = FreshOpenCpu(p.labels, p.large);
+        std::printf("%5d %-16s %10.0f %10.2f\n", p.small, p.what, small, 1.0);
+        std::printf("%5d %-16s %10.0f %10.2f\n", p.large, p.what, large, small > 0 ? large / small : 0.0);
     }
 }
 
