@@ -36,12 +36,16 @@ QString DrawnText(const QString& text) {
 // one of the characters use the full layout.
 constexpr char kPlainChars[] = "0123456789+-.,:/%()";
 
+} // namespace
+
 struct clsPlainGlyphs {
     QRawFont raw;
     std::array<quint32, 128> aGlyph{}; // 0: not a plain character of this font
     std::array<QRectF, 128> aInk{};     // each one's ink, its origin on the baseline
     qreal dAscent = 0, dHeight = 0, dLeading = 0;
 };
+
+namespace {
 
 std::shared_ptr<const clsPlainGlyphs> PlainGlyphsFor(const QFont& font) {
     // Everything runs on the one user-interface thread; a panel uses a few fonts.
@@ -73,10 +77,17 @@ std::shared_ptr<const clsPlainGlyphs> PlainGlyphsFor(const QFont& font) {
 
 } // namespace
 
-bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& deviceFont, const QRect& rect,
-                                  Qt::Alignment hAlign) {
+bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& font, QPaintDevice* device,
+                                  const QRect& rect, Qt::Alignment hAlign) {
     if (text.isEmpty() || text.size() > 64) return false;
-    const std::shared_ptr<const clsPlainGlyphs> g = PlainGlyphsFor(deviceFont);
+    // A caption that changes at every tick keeps its font: the table is found again
+    // only for another font or device.
+    if (!m_pGlyphs || device != m_pGlyphsDevice || font != m_fontGlyphs) {
+        m_pGlyphs = PlainGlyphsFor(QFont(font, device));
+        m_fontGlyphs = font;
+        m_pGlyphsDevice = device;
+    }
+    const clsPlainGlyphs* g = m_pGlyphs.get();
     if (!g->raw.isValid()) return false;
     QList<quint32> glyphs(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -86,7 +97,7 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& deviceFont, 
         glyphs[i] = glyph;
     }
     const QList<QPointF> advances = g->raw.advancesForGlyphIndexes(
-        glyphs, deviceFont.kerning() ? QRawFont::KernedAdvances : QRawFont::SeparateAdvances);
+        glyphs, font.kerning() ? QRawFont::KernedAdvances : QRawFont::SeparateAdvances);
     QList<QPointF> positions(glyphs.size());
     qreal x = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -133,10 +144,10 @@ void clsCaptionLayout::Build(const QString& text, const QFont& font, const QRect
     ++m_llLayouts;
 
     m_layout.clearLayout();
-    const QFont deviceFont(font, device);
-    m_bPlain = BuildPlain(text, deviceFont, rect, hAlign);
+    m_bPlain = BuildPlain(text, font, device, rect, hAlign);
     if (m_bPlain) return;
     m_run = QGlyphRun();
+    const QFont deviceFont(font, device);
     m_layout.setFont(deviceFont);
     m_layout.setText(DrawnText(text));
     QTextOption option;

@@ -10,11 +10,14 @@
 #include <QRect>
 #include <QString>
 #include <QTextLayout>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
 
 namespace qv {
+
+struct clsPlainGlyphs;
 
 class clsCaptionLayout {
 public:
@@ -30,9 +33,13 @@ private:
                QPaintDevice* device);
     // A one-line caption of plain characters placed from the font's glyph table;
     // False when the full layout is needed.
-    bool BuildPlain(const QString& text, const QFont& deviceFont, const QRect& rect, Qt::Alignment hAlign);
+    bool BuildPlain(const QString& text, const QFont& font, QPaintDevice* device, const QRect& rect,
+                    Qt::Alignment hAlign);
 
     QTextLayout m_layout;
+    std::shared_ptr<const clsPlainGlyphs> m_pGlyphs; // the font's glyph table (shared by captions)
+    QFont m_fontGlyphs;                              // for this font
+    QPaintDevice* m_pGlyphsDevice = nullptr;         // on this device
     QGlyphRun m_run;   // the plain caption's glyphs, when m_bPlain
     QPointF m_ptPlain; // and where its baseline starts in the rectangle
     bool m_bClipPlain = true; // False: its glyphs lie well inside the rectangle
