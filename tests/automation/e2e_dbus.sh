@@ -30,12 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() { # name, expected, actual
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fi
-}
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
 contains() { # name, needle, haystack
   if [[ "$3" == *"$2"* ]]; then passed=$((passed + 1)); else
     failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected to contain: $2"; echo "  actual: $3"; fi

@@ -11,12 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-passed=0
-failed=0
-check() { # name, expected, actual
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fi
-}
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
 rc() { "$@" >/dev/null 2>&1; echo $?; }
 # The child element names of the first element named $2 in Shift_JIS file $1.
 children() {

@@ -36,12 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() { # name, expected, actual
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fi
-}
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
 die() { echo "FAIL: $*"; echo "screenshots in $shots"; exit 1; }
 
 # A display nobody else uses: Xvfb picks it and tells us.

@@ -15,12 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() { # name, expected, actual
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fi
-}
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
 rc() { "$@" >/dev/null 2>&1; echo $?; }
 
 run_suite() { # store URL

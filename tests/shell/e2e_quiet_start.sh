@@ -16,12 +16,8 @@ export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QUORVEL_DEBUG QT_LOGGING_RULES
 
-passed=0
-failed=0
-check() { # name, expected, actual
-  if [ "$2" == "$3" ]; then passed=$((passed + 1)); else
-    failed=$((failed + 1)); echo "FAIL: $1"; echo "  expected: $2"; echo "  actual:   $3"; fi
-}
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
 # Debug lines on standard error of a screenshot run of the demo panel. Arguments:
 # environment assignments, then "--" and extra program arguments.
 debug_lines() {
