@@ -46,7 +46,9 @@ Commands:
   set N --bytes FILE              write the bytes of a file (e.g. a BMP picture)
   watch N... [--interval MS] [--count K]
                                   print each change with its stamps until
-                                  interrupted (or after K changes)
+                                  interrupted (or after K writes: writes that
+                                  land between two looks are printed once, with
+                                  the newest value and counter, and each counts)
   dump [--all]                    print every written element (--all: every element)
   simulate [--rate MS] [--steps N]
                                   move the demo panel's variables 1-10 every MS
@@ -310,14 +312,24 @@ int CmdWatch(const QString& url, const QStringList& words) {
         ? ParsePositive(QStringLiteral("--count"), a.options.value(QStringLiteral("--count")), 1) : -1;
     VarStoreRef store = OpenVarStore(url);
     for (qint32 i : indexes) store->GetStamp(i); // range errors before the first line
-    auto print = [&](qint32 i) {
+    // A change is a new write counter. Two writes can land between two looks, and the
+    // store keeps only the last value, so such an element is printed once with its
+    // newest counter and counts as every write it made towards --count: a watcher
+    // never waits for a change that already happened.
+    QHash<qint32, qint32> lastCount;
+    auto print = [&](qint32 i) -> qint32 {
         const VarStamp s = store->GetStamp(i);
+        const qint32 before = lastCount.value(i, s.lCount);
+        if (lastCount.contains(i) && s.lCount == before) return 0; // seen already
         Out(QStringLiteral("%1\t%2\t%3\t%4").arg(i).arg(TimeText(s)).arg(s.lCount).arg(PlainValue(store->GetValue(i))));
+        lastCount.insert(i, s.lCount);
+        // A counter that went back belongs to a store made anew: one change.
+        return s.lCount > before ? s.lCount - before : 1;
     };
     qint64 cursor = store->ChangeSequence();
     for (qint32 i : indexes) print(i);
     const QSet<qint32> watched(indexes.begin(), indexes.end());
-    qint32 seen = 0;
+    qint64 seen = 0;
     bool failing = false;
     while (!g_bStop) {
         QThread::msleep(static_cast<unsigned long>(interval));
@@ -328,8 +340,8 @@ int CmdWatch(const QString& url, const QStringList& words) {
             failing = false;
             for (qint32 i : changed) {
                 if (!watched.contains(i)) continue;
-                print(i);
-                if (count > 0 && ++seen >= count) return 0;
+                seen += print(i);
+                if (count > 0 && seen >= count) return 0;
             }
         } catch (const clsError& e) {
             // The store may come back (a restarted server): say so once and keep trying.

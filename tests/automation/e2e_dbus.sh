@@ -84,7 +84,7 @@ check "server gone with its last object" no "$(has_owner)"
 hold show
 pid=$(server_pid)
 contains "activated as the automation server" "--automation" "$(tr '\0' ' ' < "/proc/$pid/cmdline")"
-kill -INT "$holder"; wait "$holder"
+kill -INT "$holder"; wait_exit "the holder after an interrupt" 60 "$holder"
 check "holder released on interrupt" 0 $?
 wait_gone "$pid"; check "server exits after the release" 0 $?
 check "name given up" no "$(has_owner)"
@@ -216,7 +216,7 @@ check "the window keeps what the other set" "300" "$("$ctl" interval)"
 first=$holder
 hold visible
 check "a second holder" "True" "$(cat "$holder_out")"
-kill -INT "$first"; wait "$first"
+kill -INT "$first"; wait_exit "the first holder after an interrupt" 60 "$first"
 sleep 0.3
 check "one holder left keeps the server" "$pid" "$(server_pid)"
 # A client that dies keeps nothing: the last holder is killed outright.
@@ -246,7 +246,7 @@ check "stop" "0|False" "$("$ctl" page 1 stop mode modified | paste -sd'|')"
 check "save after the run" "True|False" "$("$ctl" save "$work/after.xml" modified | paste -sd'|')"
 cmp -s "$work/opened.xml" "$work/after.xml"; check "running changed nothing in the panel" 0 $?
 [ -d "$work/after.img" ] || [ ! -d "$work/opened.img" ]; check "picture library beside the saved panel" 0 $?
-kill -INT "$holder"; wait "$holder"
+kill -INT "$holder"; wait_exit "the holder after an interrupt" 60 "$holder"
 wait_gone "$pid"; check "server exits at the end" 0 $?
 # The saved panel, run by a user's own window against the same store, shows the
 # written value (a picture for whoever looks: run.png in the build folder).

@@ -48,18 +48,31 @@ run_suite() { # store URL
     "$("$tool" "${v[@]}" dump | grep -v '^#' | cut -f1 | paste -sd' ')"
   check "dump --all lists every element" "41" "$("$tool" "${v[@]}" dump --all | grep -vc '^#')"
 
-  # watch: the current values, then each change until --count changes were seen.
+  # watch: the current values, then each change until --count writes were seen.
   "$tool" "${v[@]}" watch 20 21 --count 2 --interval 20 > "$work/watch.out" 2>&1 &
   local watcher=$!
-  for _ in $(seq 50); do [ "$(wc -l < "$work/watch.out")" -ge 2 ] && break; sleep 0.1; done
-  "$tool" "${v[@]}" set 22 unwatched; "$tool" "${v[@]}" set 21 first; "$tool" "${v[@]}" set 21 first
-  wait "$watcher"; check "watch exit" 0 $?
+  wait_until "the watcher's first two lines" 30 eval '[ "$(wc -l < "$work/watch.out")" -ge 2 ]'
+  "$tool" "${v[@]}" set 22 unwatched; "$tool" "${v[@]}" set 21 first
+  wait_until "the watcher to print the first write" 30 eval '[ "$(wc -l < "$work/watch.out")" -ge 3 ]'
+  "$tool" "${v[@]}" set 21 first
+  wait_exit "the watcher after two writes" 30 "$watcher"; check "watch exit" 0 $?
   check "watch lines" "20 21 21 21" "$(cut -f1 "$work/watch.out" | paste -sd' ')"
   check "watch counters" "0 0 1 2" "$(cut -f3 "$work/watch.out" | paste -sd' ')"
   check "watch values" "first" "$(tail -1 "$work/watch.out" | cut -f4)"
+  # Writes that land between two looks are seen at once but each counts: with a
+  # long interval both writes come in one look (or, on a slow machine, two), and
+  # either way the watcher ends after the second with its counter.
+  "$tool" "${v[@]}" watch 23 --count 2 --interval 1000 > "$work/watch2.out" 2>&1 &
+  watcher=$!
+  wait_until "the second watcher's first line" 30 eval '[ "$(wc -l < "$work/watch2.out")" -ge 1 ]'
+  "$tool" "${v[@]}" set 23 a; "$tool" "${v[@]}" set 23 b
+  wait_exit "the watcher of two quick writes" 30 "$watcher"; check "quick writes: watch exit" 0 $?
+  check "quick writes: newest value and counter" "2 b" "$(tail -1 "$work/watch2.out" | cut -f3,4 | tr '\t' ' ')"
   # watch ends cleanly on an interrupt
-  "$tool" "${v[@]}" watch 1 > /dev/null 2>&1 &
-  watcher=$!; sleep 0.5; kill -INT "$watcher"; wait "$watcher"; check "watch interrupted" 0 $?
+  "$tool" "${v[@]}" watch 1 > "$work/watch3.out" 2>&1 &
+  watcher=$!
+  wait_until "the third watcher's first line" 30 eval '[ -s "$work/watch3.out" ]'
+  kill -INT "$watcher"; wait_exit "the interrupted watcher" 30 "$watcher"; check "watch interrupted" 0 $?
 
   check "simulate" 0 "$(rc "$tool" "${v[@]}" simulate --steps 12 --rate 5)"
   check "simulated counter" "11" "$("$tool" "${v[@]}" get 1)"
@@ -117,7 +130,7 @@ corrupt_counts "sqlite:$work/vars.db" sqlite_setmax
 if command -v redis-server >/dev/null; then
   redis-server --port 0 --unixsocket "$work/redis.sock" --save "" --appendonly no --dir "$work" >/dev/null 2>&1 &
   redis_pid=$!
-  for _ in $(seq 100); do redis-cli -s "$work/redis.sock" ping >/dev/null 2>&1 && break; sleep 0.05; done
+  wait_until "the Redis server to answer" 30 eval "redis-cli -s \"$work/redis.sock\" ping >/dev/null 2>&1"
   run_suite "redis+unix://$work/redis.sock"
   redis_setmax() { redis-cli -s "$work/redis.sock" HSET quorvel:meta max "$1" >/dev/null; }
   corrupt_counts "redis+unix://$work/redis.sock" redis_setmax
