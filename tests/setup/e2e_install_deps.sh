@@ -3,6 +3,8 @@
 # and fails, naming the package, when one the build loads is taken out of a copy
 # of the list (the Qt OpenGL development package that the Charts configuration
 # needs, which once was missing).
+# apt-cache answers slowly on a loaded machine:
+# test time limit: 600
 set -uo pipefail
 build=${1:?build folder}
 src=${2:?source folder}
