@@ -49,6 +49,9 @@ run_suite() { # store URL
   check "dump --all lists every element" "41" "$("$tool" "${v[@]}" dump --all | grep -vc '^#')"
 
   # watch: the current values, then each change until --count writes were seen.
+  # The outputs of the previous store's run go first: a wait that found their
+  # lines would let the writes come before the watcher has started.
+  rm -f "$work"/watch*.out
   "$tool" "${v[@]}" watch 20 21 --count 2 --interval 20 > "$work/watch.out" 2>&1 &
   local watcher=$!
   wait_until "the watcher's first two lines" 30 eval '[ "$(wc -l < "$work/watch.out")" -ge 2 ]'
