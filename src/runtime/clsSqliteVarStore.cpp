@@ -92,6 +92,11 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew, 
 clsSqliteVarStore::~clsSqliteVarStore() { Close(false); }
 
 void clsSqliteVarStore::Open(bool bCreate) {
+    // A device, FIFO or folder named as the store would get a journal file made
+    // beside it (in /dev, say) by the first write: only a regular file, or none
+    // yet, is opened. Checked again once the library has the path open, so that
+    // a file swapped in between never gets as far as a write.
+    CheckRegularOrAbsent();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (bCreate ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(m_strPath).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -101,6 +106,7 @@ void clsSqliteVarStore::Open(bool bCreate) {
         throw clsError(57, QStringLiteral("Variable store %1 cannot be opened: %2").arg(DisplayUrl(), msg));
     }
     try {
+        CheckRegularOrAbsent();
         sqlite3_busy_timeout(m_db, m_lWaitMs);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
@@ -155,6 +161,13 @@ void clsSqliteVarStore::Close(bool bReplaced) {
     }
     sqlite3_close(m_db);
     m_db = nullptr;
+}
+
+void clsSqliteVarStore::CheckRegularOrAbsent() const {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_strPath).constData(), &st) != 0) return; // made by the open
+    if (!S_ISREG(st.st_mode))
+        throw clsError(57, QStringLiteral("Variable store %1: the path is not a regular file").arg(DisplayUrl()));
 }
 
 clsSqliteVarStore::FileId clsSqliteVarStore::FileIdOf(const QString& path) {

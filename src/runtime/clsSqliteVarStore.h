@@ -11,6 +11,9 @@
 // connection (leaving the path's log files to the new file), opens what stands at
 // the path now and throws clsError 57 once to say so; while the path is empty
 // every call throws 57 and the file is opened as soon as it is back.
+// Only a regular file (or none, which is created) is opened: a device, FIFO or
+// folder at the path is refused with clsError 57 before anything is written
+// beside it.
 // Schema and hand-writing rules: docs/variables.md. Owns its connection.
 #include "runtime/IVarStore.h"
 #include "runtime/clsVarStampMirror.h"
@@ -67,6 +70,8 @@ private:
         bool operator==(const FileId& o) const { return bValid == o.bValid && dev == o.dev && ino == o.ino; }
     };
     static FileId FileIdOf(const QString& path);
+    // Throws clsError 57 when something other than a regular file stands at the path.
+    void CheckRegularOrAbsent() const;
     void Open(bool bCreate);
     // bReplaced: the path now names another file (or none).
     void Close(bool bReplaced);

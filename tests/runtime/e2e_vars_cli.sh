@@ -122,6 +122,13 @@ check "bad json" 2 "$(rc "$tool" --vars memory: set 1 '[1,' --json)"
 check "bad rate" 2 "$(rc "$tool" --vars memory: simulate --rate 0)"
 check "bad url" 1 "$(rc "$tool" --vars "nosuch://:pw@x" get 1)"
 check "url password not shown" "0" "$("$tool" --vars "redis://:hunter2@127.0.0.1:1" get 1 2>&1 | grep -c hunter2)"
+# A device or FIFO named as the store file is refused with nothing made beside it.
+dev_journal_before=$([ -e /dev/null-journal ] && echo yes || echo no)
+check "device as store" 1 "$(rc "$tool" --vars sqlite:/dev/null get 1)"
+check "no journal beside the device" "$dev_journal_before" "$([ -e /dev/null-journal ] && echo yes || echo no)"
+mkfifo "$work/fifo.db"
+check "fifo as store" 1 "$(rc timeout 10 "$tool" --vars "sqlite:$work/fifo.db" set 1 2)"
+check "nothing beside the fifo" "" "$(ls "$work" | grep '^fifo\.db-' || true)"
 check "env url" "elements 0..7" "$(QUORVEL_VARS="sqlite:$work/env.db" "$tool" init --max 7 | sed 's/.*: //')"
 check "default store in the data folder" 0 "$(XDG_DATA_HOME="$work/xdg" QUORVEL_VARS= rc "$tool" set 3 1)"
 [ -f "$work/xdg/Quorvel/vars.db" ]; check "default store file" 0 $?

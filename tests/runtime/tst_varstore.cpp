@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <cmath>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -404,6 +405,61 @@ private slots:
         const QString other = m_dir.filePath(QStringLiteral("other.db"));
         QVERIFY(clsRawSqlite(other).Exec(QStringLiteral("CREATE TABLE vars(x); CREATE TABLE info(name, value);")));
         QVERIFY_THROWS_EXCEPTION(clsError, [&] { clsSqliteVarStore s(other); }());
+    }
+
+    // Only a regular file (or none yet) is a store: a device, FIFO or folder named
+    // as one is refused without a journal, log or shared-memory file made beside
+    // it, at the start and when the file is swapped under a running store.
+    void sqliteSpecialFilesAreRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("whileRunning");
+        for (bool running : {false, true})
+            for (const char* k : {"device", "link to a device", "fifo", "folder"})
+                if (!running || qstrcmp(k, "device") != 0)
+                    QTest::addRow("%s%s", k, running ? ", swapped in while running" : "") << QString::fromLatin1(k) << running;
+    }
+    void sqliteSpecialFilesAreRefused() {
+        QFETCH(QString, kind);
+        QFETCH(bool, whileRunning);
+        QTemporaryDir dir;
+        const QString path =
+            kind == QLatin1String("device") ? QStringLiteral("/dev/null") : dir.filePath(QStringLiteral("s.db"));
+        auto makeSpecial = [&] {
+            if (kind == QLatin1String("link to a device")) return QFile::link(QStringLiteral("/dev/null"), path);
+            if (kind == QLatin1String("fifo")) return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+            if (kind == QLatin1String("folder")) return QDir().mkdir(path);
+            return true; // /dev/null itself
+        };
+        const bool devJournalBefore = QFile::exists(QStringLiteral("/dev/null-journal"));
+        auto number = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const clsError& e) {
+                return e.Number();
+            }
+            return 0;
+        };
+        if (whileRunning) {
+            // A store on a good file, whose file is then swapped for the special one.
+            auto running = std::make_unique<clsSqliteVarStore>(path, 5);
+            running->SetValue(1, 1);
+            QVERIFY(QFile::remove(path));
+            for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+            QVERIFY(makeSpecial());
+            QCOMPARE(number([&] { running->Poll(); }), 57);
+            QCOMPARE(number([&] { running->SetValue(1, 2); }), 57);
+            QCOMPARE(number([&] { running->GetValue(1); }), 57);
+            running.reset();
+        } else {
+            QVERIFY(makeSpecial());
+            QCOMPARE(number([&] { clsSqliteVarStore s(path, 5); }), 57);
+            QCOMPARE(number([&] { OpenVarStore(QStringLiteral("sqlite:") + path, 5); }), 57);
+        }
+        if (path.startsWith(QLatin1String("/dev/")))
+            QCOMPARE(QFile::exists(QStringLiteral("/dev/null-journal")), devJournalBefore);
+        else
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                     QStringList{QStringLiteral("s.db")});
     }
 
     void sqliteShellWritesWithPlainUpdate_data() {
