@@ -16,6 +16,7 @@
 // anything is allocated for it.
 // Stores are shared as std::shared_ptr (OpenVarStore); they are used from one
 // thread at a time.
+#include "platform/clsError.h"
 #include "platform/modVariant.h"
 #include <QHash>
 #include <QList>
@@ -34,6 +35,16 @@ struct VarStamp {
     // The time stamp as the engine hands it out: a Date Variant in local time,
     // Date 0 for a never-written element.
     QVariant TimeStampVariant() const;
+};
+
+// What Poll throws (error 57) when the store lost its medium and has just opened
+// what stands there now (a store file replaced under a running panel): unlike
+// other errors 57 the store works, the snapshot is not taken yet, and the next
+// Poll takes it from the new medium. A caller that catches clsError sees a
+// failure as before; one that knows this kind tells the user once and goes on.
+class clsStoreReopened : public clsError {
+public:
+    using clsError::clsError;
 };
 
 // The highest element number a store may have.

@@ -7,6 +7,7 @@
 #include "platform/modLocale.h"
 #include "platform/modReflection.h"
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -208,9 +209,17 @@ clsRunCycle::ModelCache* clsRunCycle::CacheOf(const ObjectRef& model) {
 bool clsRunCycle::RefreshStore() {
     try {
         if (!m_objVars) throw clsError::NoObject();
-        m_objVars->Refresh();
+        try {
+            m_objVars->Refresh();
+        } catch (const clsStoreReopened& e) {
+            // The store works, on another file: this tick (a start pass above all)
+            // goes on with it, and the user hears of the change once, after the pass.
+            m_strStoreNotice = e.Description();
+            m_objVars->Refresh();
+        }
         return true;
     } catch (const clsError& e) {
+        m_strStoreNotice.clear(); // the failure is what is told
         if (e.Number() == 57) MarkStoreDown(e);
         Report(nullptr, e.Number(), e.Description(), true);
         return false;
@@ -282,10 +291,16 @@ bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescr
     if (bStoreFailure) {
         ++m_lStoreFailures;
         if (m_bStoreFailing) {
-            DebugPrint(text);
+            // Every model of a start pass meets the same outage: once a tick is enough.
+            if (m_lStoreToldTick != m_lTickSerial) DebugPrint(text);
+            m_lStoreToldTick = m_lTickSerial;
             return false;
         }
         m_bStoreFailing = true;
+        m_lStoreToldTick = m_lTickSerial;
+        // Headless and automated panels show no box: the outage is told on standard
+        // error too, once until the store works again.
+        WarnUser(strDescription);
     } else if (mc) {
         if (mc->bReported && mc->strReported == text) {
             DebugPrint(text);
@@ -326,37 +341,48 @@ void clsRunCycle::Tick(bool bRunStart) {
     const quint64 failuresBefore = m_lStoreFailures;
     const bool refreshed = RefreshStore();
     if (serial != m_lTickSerial) return;
+    if (!RunPass(bRunStart, refreshed, serial)) return;
 
+    if (refreshed && m_lStoreFailures == failuresBefore && m_bStoreFailing) {
+        m_bStoreFailing = false;
+        DebugPrint(QStringLiteral("Variable store works again"));
+        if (m_pStore) WarnUser(QStringLiteral("Variable store %1 works again").arg(m_pStore->DisplayUrl()));
+    }
+    if (!m_strStoreNotice.isEmpty()) {
+        // Headless and automated panels show no box: standard error says it too.
+        const QString notice = std::exchange(m_strStoreNotice, QString());
+        WarnUser(notice);
+        Report(nullptr, 57, notice, false);
+    }
+}
+
+bool clsRunCycle::RunPass(bool bRunStart, bool bRefreshed, quint64 serial) {
     if (bRunStart) {
         // A new run: every model registers its names again, so nothing cached of
         // the last run holds; earlier reports may be shown again.
         InvalidateAll();
         m_vPendingStart.clear();
-        if (!m_pHost) return;
+        if (!m_pHost) return false;
         const qint32 tabs = m_pHost->TabCount();
         for (qint32 pos = 1; pos <= tabs; ++pos) {
             const PageRef page = m_pHost->PageOfTab(pos);
             if (!page) continue;
             for (qint32 kind : KindOrder()) {
                 StartVarsCollection(page->GetControlCollectionByType(kind));
-                if (serial != m_lTickSerial) return;
+                if (serial != m_lTickSerial) return false;
             }
         }
     } else {
         // Without a fresh snapshot every stamp would be stale: wait for the store.
-        if (!refreshed) return;
+        if (!bRefreshed) return false;
         RunPendingStarts(serial);
-        if (serial != m_lTickSerial) return;
-        if (!m_pHost) return;
+        if (serial != m_lTickSerial) return false;
+        if (!m_pHost) return false;
         const PageRef page = m_pHost->ShownPage();
         if (page) RefreshVarsPage(page, serial);
-        if (serial != m_lTickSerial) return;
+        if (serial != m_lTickSerial) return false;
     }
-
-    if (refreshed && m_lStoreFailures == failuresBefore && m_bStoreFailing) {
-        m_bStoreFailing = false;
-        DebugPrint(QStringLiteral("Variable store works again"));
-    }
+    return true;
 }
 
 void clsRunCycle::RunPendingStarts(quint64 serial) {

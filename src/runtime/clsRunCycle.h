@@ -34,12 +34,16 @@
 // box is open further reports go to the debug channel. The same report for the
 // same model is shown once until the model runs clean again, and a store that
 // cannot be reached (error 57, or no "@VARS" at all) is reported once until it
-// works again; in between the periodic pass waits (outputs stay marked and are
+// works again (on standard error too, as a headless panel shows no box, with a
+// line when it works again; the debug channel hears of it once a tick); in
+// between the periodic pass waits (outputs stay marked and are
 // written when the store is back) and models whose start pass the store failed
 // have it again then. A tick waits for a failing store once: after the first
 // failure the rest of the tick does without it, and the next tick tries again, so
 // with the link's short wait limit a locked or hung store costs a tick at most
-// that limit.
+// that limit. A store that reopened its file (replaced under the panel) works:
+// the pass goes on with the new file, and the change is told once afterwards, in
+// a box and on standard error.
 //
 // Ownership: the host, the pages, models and canvases belong to the main window.
 // The cycle owns its caches, which share the models they describe from the start
@@ -120,6 +124,9 @@ private:
     // Tells the store that this cycle no longer reads the values it watched.
     void StopWatching();
     bool RefreshStore();
+    // The start or periodic pass of Tick; False when it ended early (no store
+    // snapshot, no host, or a nested tick did the work).
+    bool RunPass(bool bRunStart, bool bRefreshed, quint64 serial);
     QVariant VarsRead(qint32 lNumber);
     void VarsWrite(qint32 lNumber, const QVariant& value);
     VarStamp VarsStamp(qint32 lNumber);
@@ -152,6 +159,8 @@ private:
     quint64 m_lStoreDownTick = ~quint64(0); // the tick in which the store failed last
     clsError m_cStoreDown{57, QString()};
     bool m_bStoreFailing = false;
+    quint64 m_lStoreToldTick = ~quint64(0); // the tick whose store failure went to the debug channel
+    QString m_strStoreNotice; // the store's own report of a change it made (a replaced file), told after the pass
 };
 
 } // namespace qv

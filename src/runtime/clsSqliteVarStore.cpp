@@ -188,7 +188,7 @@ void clsSqliteVarStore::CheckFile() {
     if (!bThere)
         throw clsError(57, QStringLiteral("Variable store %1: the file is gone").arg(DisplayUrl()));
     Open(false);
-    throw clsError(57, QStringLiteral("Variable store %1: the file was replaced and has been opened again")
+    throw clsStoreReopened(57, QStringLiteral("Variable store %1: the file was replaced and has been opened again")
                            .arg(DisplayUrl()));
 }
 

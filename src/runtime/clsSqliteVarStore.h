@@ -9,7 +9,7 @@
 // The file is watched: when it is deleted or replaced by another file under a
 // running panel (its identity on disk changes), the next Poll closes the old
 // connection (leaving the path's log files to the new file), opens what stands at
-// the path now and throws clsError 57 once to say so; while the path is empty
+// the path now and throws clsStoreReopened (error 57) once to say so; while the path is empty
 // every call throws 57 and the file is opened as soon as it is back.
 // Only a regular file (or none, which is created) is opened: a device, FIFO or
 // folder at the path is refused with clsError 57 before anything is written

@@ -41,11 +41,13 @@ public:
     ~MessageCapture() { qv::clsMessageService::Instance().SetMessageAnswerer(nullptr); }
 };
 
-// The lines written to the debug channel while it lives.
+// The lines written to the debug channel, and the warnings for the user (standard
+// error), while it lives.
 class DebugCapture {
 public:
     DebugCapture() {
         s_lines.clear();
+        s_warnings.clear();
         qv::EnableDebugOutput(true); // off unless asked for
         m_old = qInstallMessageHandler(&DebugCapture::Handler);
     }
@@ -55,12 +57,15 @@ public:
     }
     const QStringList& Lines() const { return s_lines; }
     bool Contains(const QString& text) const { return s_lines.contains(text); }
+    const QStringList& Warnings() const { return s_warnings; }
 
 private:
     static void Handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
         if (type == QtDebugMsg && ctx.category && QByteArray(ctx.category) == "quorvel.debug") s_lines << msg;
+        if (type == QtWarningMsg) s_warnings << msg;
     }
     static inline QStringList s_lines;
+    static inline QStringList s_warnings;
     QtMessageHandler m_old = nullptr;
 };
 

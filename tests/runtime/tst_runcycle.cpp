@@ -117,6 +117,8 @@ private slots:
     void failingStoreIsAskedOncePerTick_data();
     void failingStoreIsAskedOncePerTick();
     void sqliteWriterProcessWhileTicking();
+    void sqliteFileReplacedBetweenRuns_data();
+    void sqliteFileReplacedBetweenRuns();
     void manyChangesInOneTick_data();
     void manyChangesInOneTick();
     void readAfterWriteInOneTick_data();
@@ -698,6 +700,7 @@ void tst_runcycle::failingStoreReportedOnceAndRecovers() {
     for (int i = 0; i < 5; ++i) f.Tick();
     QCOMPARE(box.prompts, QStringList{"0x39:Variable store flaky: connection refused"});
     QCOMPARE(debug.Lines().count(box.prompts[0]), 4);
+    QCOMPARE(debug.Warnings(), QStringList{"quorvel: Variable store flaky: connection refused"});
     QVERIFY(f.cycle.StoreFailing());
     QVERIFY(button->ICtrl_ModifyData()); // the output waits for the store
 
@@ -710,6 +713,7 @@ void tst_runcycle::failingStoreReportedOnceAndRecovers() {
     QCOMPARE(flaky->inner.GetValue(6), QVariant(false));
     QVERIFY(!button->ICtrl_ModifyData());
     QCOMPARE(box.prompts.size(), 1);
+    QCOMPARE(debug.Warnings().value(1), QStringLiteral("quorvel: Variable store flaky: works again"));
 
     // A new outage is reported again, once.
     flaky->bDown = true;
@@ -756,6 +760,7 @@ void tst_runcycle::failingStoreIsAskedOncePerTick_data() {
 void tst_runcycle::failingStoreIsAskedOncePerTick() {
     QFETCH(bool, readsWork);
     MessageCapture box;
+    DebugCapture debug;
     auto flaky = std::make_shared<FlakyStore>();
     RunFixture f(flaky);
     const PageRef page = f.AddPage();
@@ -768,6 +773,8 @@ void tst_runcycle::failingStoreIsAskedOncePerTick() {
     flaky->lCalls = 0;
     f.Start();
     QCOMPARE(flaky->lCalls, readsWork ? 2 : 1); // the poll (when it works) and one write
+    // Every model met the outage; the box says it once and the debug channel no more.
+    QCOMPARE(debug.Lines().filter(QStringLiteral("flaky")).size(), 0);
     for (const CtrlRef& b : buttons) b->ICtrl_LetModifyData(true);
     for (int tick = 0; tick < 3; ++tick) {
         flaky->lCalls = 0;
@@ -775,6 +782,7 @@ void tst_runcycle::failingStoreIsAskedOncePerTick() {
         QCOMPARE(flaky->lCalls, readsWork ? 2 : 1);
     }
     QCOMPARE(box.prompts.size(), 1);
+    QCOMPARE(debug.Lines().filter(QStringLiteral("flaky")).size(), 3); // one a tick
     for (const CtrlRef& b : buttons) QVERIFY(b->ICtrl_ModifyData()); // waiting, not lost
 
     flaky->bDown = flaky->bWritesDown = false;
@@ -899,6 +907,53 @@ void tst_runcycle::sqliteWriterProcessWhileTicking() {
              QStringLiteral("False"));
     QVERIFY(box.prompts.isEmpty());
     QVERIFY(!f.cycle.StoreFailing());
+}
+
+// The store file replaced between two runs (or under a running panel): the very
+// next pass works on the new file — a start pass writes every initial value into
+// it — and the change is told once, in a box and on standard error, not once per
+// model nor as an outage.
+void tst_runcycle::sqliteFileReplacedBetweenRuns_data() {
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("between runs") << false;
+    QTest::newRow("while running") << true;
+}
+
+void tst_runcycle::sqliteFileReplacedBetweenRuns() {
+    QFETCH(bool, whileRunning);
+    MessageCapture box;
+    DebugCapture debug;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vars.db");
+    RunFixture f(std::make_shared<clsSqliteVarStore>(path, 100));
+    const PageRef page = f.AddPage();
+    QList<CtrlRef> labels;
+    for (int i = 1; i <= 19; ++i) labels << f.Add(page, LABEL, {{"Caption", QStringLiteral("init%1;#+%1").arg(i)}});
+    const CtrlRef button = f.Add(page, BUTTON, {{"VarsValue", ";#-30"}});
+    f.Start();
+    f.Tick();
+    if (!whileRunning) f.cycle.StopVarsPage();
+
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    clsSqliteVarStore other(path, 100);
+    other.SetValue(1, QStringLiteral("outside"));
+    if (whileRunning) {
+        button->ICtrl_LetModifyData(true);
+        f.Tick();
+        QCOMPARE(LiveProp(labels[0], "Caption").toString(), QStringLiteral("outside"));
+        QCOMPARE(other.GetValue(30), QVariant(false));
+    } else {
+        f.Start();
+        for (int i = 1; i <= 19; ++i) QCOMPARE(other.GetValue(i), QVariant(QStringLiteral("init%1").arg(i)));
+    }
+    const QString notice = QStringLiteral("Variable store sqlite:%1: the file was replaced and has been opened again")
+                               .arg(path);
+    QCOMPARE(box.prompts, QStringList{QStringLiteral("0x39:") + notice});
+    QCOMPARE(debug.Warnings(), QStringList{QStringLiteral("quorvel: ") + notice});
+    QVERIFY(debug.Lines().filter(QStringLiteral("replaced")).isEmpty()); // not once per model
+    QVERIFY(!f.cycle.StoreFailing());
+    f.Tick();
+    QCOMPARE(box.prompts.size(), 1);
 }
 
 void tst_runcycle::redisServerStoppedAndRestarted() {
