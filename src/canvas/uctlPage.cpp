@@ -2,7 +2,7 @@
 #include "canvas/ILiveControl.h"
 #include "canvas/clsLiveControlBase.h"
 #include "canvas/clsRepaintCoalescer.h"
-#include "canvas/modKeyCodes.h"
+#include "platform/modKeyCodes.h"
 #include "canvas/ctlComboBox.h"
 #include "canvas/ctlCommandButton.h"
 #include "canvas/ctlListBox.h"
@@ -991,6 +991,14 @@ void uctlPage::OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& 
 bool uctlPage::MouseState() const { return m_ctlHeldCommand != nullptr; }
 
 qint32 uctlPage::CommandHandle() const { return m_ctlHeldCommand ? HwndOf(m_ctlHeldCommand.data()) : 0; }
+
+qint32 uctlPage::ListItemAt(QWidget* ctl, const QPoint& local) {
+    // A list box answers for the point on the screen, where its scrolled rows are.
+    if (auto* list = qobject_cast<ctlListBox*>(ctl)) return list->ItemFromScreenPoint(ctl->mapToGlobal(local));
+    ILiveControl* lc = AsLiveControl(ctl);
+    if (!lc) throw clsError::NoSuchMember(QStringLiteral("ItemFromPoint"));
+    return CLng(lc->GetProp(QStringLiteral("ItemFromPoint(%1,%2)").arg(local.x()).arg(local.y())));
+}
 
 void uctlPage::ReleaseHeldCommand() {
     QPointer<QWidget> held = m_ctlHeldCommand;

@@ -18,6 +18,7 @@
 #include "canvas/clsSelectionHandles.h"
 #include "model/IPageCanvas.h"
 #include "model/clsRect.h"
+#include "runtime/IRunCanvas.h"
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -44,7 +45,7 @@ class IDesignChanges;
 
 using CtrlRef = std::shared_ptr<clsCtrlBase>;
 
-class uctlPage : public QWidget, public IPageCanvas {
+class uctlPage : public QWidget, public IPageCanvas, public IRunCanvas {
     Q_OBJECT
 public:
     explicit uctlPage(QWidget* parent = nullptr);
@@ -106,18 +107,22 @@ public:
     void SetCurrentControl(QWidget* ctl);
     // The live control with that window handle; never the surface, a handle box,
     // a template or an inner window of a live control.
-    QWidget* GetControlFromHwnd(qint32 lHwnd) const;
+    QWidget* GetControlFromHwnd(qint32 lHwnd) const override;
     // Kind number 0-16 of a live control (a graphical check box is 12), -1 for none.
     qint32 GetClsTypeFromControl(QWidget* Ctrl) const;
     // The exclusive choice among toggles or option buttons after Ctrl was clicked.
-    void ClearOptionGroup(QWidget* Ctrl);
+    void ClearOptionGroup(QWidget* Ctrl) override;
     // A new, empty model of a kind; null for any other number.
     CtrlRef NewControlBySelectType(qint32 eSelectType) const;
     // Area of a drawn image given by variables; oImg is the image's model.
     // Throws clsError 91 without a model or live control, 438 when the live
     // control is no drawn image.
-    void ShapeInImageStartPos(clsObject* oImg, qint32 x, qint32 y);
-    void ShapeInImageEndPos(clsObject* oImg, qint32 x, qint32 y);
+    void ShapeInImageStartPos(clsObject* oImg, qint32 x, qint32 y) override;
+    void ShapeInImageEndPos(clsObject* oImg, qint32 x, qint32 y) override;
+    // The item of a list under a point in its own pixels (IRunCanvas).
+    qint32 ListItemAt(QWidget* ctl, const QPoint& local) override;
+    // The canvas sends its run-time events itself.
+    QObject* RunEvents() override { return this; }
     // Every child control: surface, handles, templates and live controls.
     QList<QWidget*> GetControls() const;
     // "BackColor" (exact case) with a colour number sets the surface background;
@@ -151,8 +156,8 @@ public:
     clsDesignGestures& Gestures() { return *m_cGestures; }
     // A command button is held down in run mode, and its handle (0 when none);
     // ReleaseHeldCommand sends it a left-button release (used on deactivation).
-    bool MouseState() const;
-    qint32 CommandHandle() const;
+    bool MouseState() const override;
+    qint32 CommandHandle() const override;
     void ReleaseHeldCommand();
     // The surface and a handle box (0-7; null before DragInit for 1-7).
     QWidget* Surface() const { return m_picCanvas; }

@@ -7,7 +7,7 @@
 #include "platform/modVariant.h"
 #include "properties/modCommonDialog.h"
 #include "runtime/clsVarEngine.h"
-#include "shell/dialogs/frmPicMan.h"
+#include "properties/frmPicMan.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>

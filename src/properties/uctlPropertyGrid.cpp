@@ -1,5 +1,5 @@
 #include "properties/uctlPropertyGrid.h"
-#include "canvas/modKeyCodes.h"
+#include "platform/modKeyCodes.h"
 #include "model/modNotation.h"
 #include "platform/clsMessageService.h"
 #include "platform/modUnits.h"

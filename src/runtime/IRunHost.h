@@ -8,7 +8,7 @@
 
 namespace qv {
 
-class uctlPage;
+class IRunCanvas;
 
 class IRunHost {
 public:
@@ -23,7 +23,7 @@ public:
     virtual PageRef ShownPage() = 0;
     // The canvas that shows ShownPage(). The default is the page's own canvas
     // reference (m_objuctlPage); null when there is none.
-    virtual uctlPage* ShownCanvas();
+    virtual IRunCanvas* ShownCanvas();
     // Selects the tab at a position, which shows its page exactly as a click on
     // the tab does.
     virtual void SelectTab(qint32 lPosition) = 0;

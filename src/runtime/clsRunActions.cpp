@@ -1,6 +1,7 @@
 #include "runtime/clsRunActions.h"
-#include "canvas/ctlListBox.h"
-#include "canvas/uctlPage.h"
+#include "model/ILiveControl.h"
+#include "model/IPageCanvas.h"
+#include "runtime/IRunCanvas.h"
 #include "platform/clsError.h"
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
@@ -30,21 +31,37 @@ qint32 TwipsToWholePixels(const QVariant& twips, double twipsPerPixel) {
 
 clsRunActions::clsRunActions(IRunHost* pHost, QObject* parent) : QObject(parent), m_pHost(pHost) {}
 
-void clsRunActions::ConnectCanvas(uctlPage* canvas) {
-    if (!canvas) return;
-    connect(canvas, &uctlPage::TextChange, this, &clsRunActions::MarkModified);
-    connect(canvas, &uctlPage::CommandMouseDown, this, &clsRunActions::CommandMouse);
-    connect(canvas, &uctlPage::CommandMouseUp, this, &clsRunActions::CommandMouse);
-    connect(canvas, &uctlPage::CommandClick, this, &clsRunActions::CommandClick);
-    connect(canvas, &uctlPage::CheckClick, this, &clsRunActions::MarkModified);
-    connect(canvas, &uctlPage::HScrollChange, this, &clsRunActions::MarkModified);
-    connect(canvas, &uctlPage::VScrollChange, this, &clsRunActions::MarkModified);
-    connect(canvas, &uctlPage::ImageMouseDown, this, &clsRunActions::ImageMouseDown);
-    connect(canvas, &uctlPage::ImageMouseUp, this, &clsRunActions::ImageMouseUp);
-    connect(canvas, &uctlPage::SliderChange, this, &clsRunActions::MarkModified);
-    connect(canvas, &uctlPage::ComboClick, this, &clsRunActions::ComboClick);
-    connect(canvas, &uctlPage::ToggleClick, this, &clsRunActions::ToggleClick);
-    connect(canvas, &uctlPage::ListMouseDown, this, &clsRunActions::ListMouseDown);
+void clsRunActions::ConnectCanvas(IRunCanvas* canvas) {
+    QObject* source = canvas ? canvas->RunEvents() : nullptr;
+    if (!source) return;
+    // By signature: the canvas's class belongs to a library beside this one. A
+    // signal the canvas does not have is a fault of the build, said once here.
+    const struct {
+        const char* signal;
+        const char* slot;
+    } pairs[] = {
+        {SIGNAL(TextChange(QWidget*)), SLOT(MarkModified(QWidget*))},
+        {SIGNAL(CommandMouseDown(QWidget*, qint16, qint16, float, float)),
+         SLOT(CommandMouse(QWidget*, qint16, qint16, float, float))},
+        {SIGNAL(CommandMouseUp(QWidget*, qint16, qint16, float, float)),
+         SLOT(CommandMouse(QWidget*, qint16, qint16, float, float))},
+        {SIGNAL(CommandClick(QWidget*)), SLOT(CommandClick(QWidget*))},
+        {SIGNAL(CheckClick(QWidget*)), SLOT(MarkModified(QWidget*))},
+        {SIGNAL(HScrollChange(QWidget*)), SLOT(MarkModified(QWidget*))},
+        {SIGNAL(VScrollChange(QWidget*)), SLOT(MarkModified(QWidget*))},
+        {SIGNAL(ImageMouseDown(QWidget*, QVariant, QVariant, QVariant, QVariant)),
+         SLOT(ImageMouseDown(QWidget*, QVariant, QVariant, QVariant, QVariant))},
+        {SIGNAL(ImageMouseUp(QWidget*, QVariant, QVariant, QVariant, QVariant)),
+         SLOT(ImageMouseUp(QWidget*, QVariant, QVariant, QVariant, QVariant))},
+        {SIGNAL(SliderChange(QWidget*)), SLOT(MarkModified(QWidget*))},
+        {SIGNAL(ComboClick(QWidget*)), SLOT(ComboClick(QWidget*))},
+        {SIGNAL(ToggleClick(QWidget*)), SLOT(ToggleClick(QWidget*))},
+        {SIGNAL(ListMouseDown(QWidget*, qint16, qint16, float, float)),
+         SLOT(ListMouseDown(QWidget*, qint16, qint16, float, float))},
+    };
+    for (const auto& p : pairs)
+        if (!connect(source, p.signal, this, p.slot))
+            DebugPrint(QStringLiteral("clsRunActions::ConnectCanvas - no ") + QLatin1String(p.signal + 1));
 }
 
 void clsRunActions::WatchWindow(QWidget* window) {
@@ -137,7 +154,7 @@ void clsRunActions::ToggleClick(QWidget* ctl) {
     } reset{m_bToggleBusy};
     if (!m_pHost || !m_pHost->ShownPage()) return;
     try {
-        if (uctlPage* canvas = m_pHost->ShownCanvas()) canvas->ClearOptionGroup(ctl);
+        if (IRunCanvas* canvas = m_pHost->ShownCanvas()) canvas->ClearOptionGroup(ctl);
     } catch (const std::exception& e) {
         DebugPrint(QStringLiteral("Toggle_Click Error ") + QString::fromUtf8(e.what()));
     }
@@ -150,12 +167,10 @@ void clsRunActions::ListMouseDown(QWidget* ctl, qint16, qint16, float X, float Y
     if (!model || !lc) return;
     try {
         const QPoint local(TwipsToWholePixels(X, TwipsPerPixelX()), TwipsToWholePixels(Y, TwipsPerPixelY()));
-        qint32 item = -1;
-        if (auto* list = qobject_cast<ctlListBox*>(ctl)) {
-            item = list->ItemFromScreenPoint(ctl->mapToGlobal(local));
-        } else {
-            item = CLng(lc->GetProp(QStringLiteral("ItemFromPoint(%1,%2)").arg(local.x()).arg(local.y())));
-        }
+        // The canvas that holds the list answers for it.
+        auto* canvas = dynamic_cast<IRunCanvas*>(IPageCanvas::OfLiveControl(ctl));
+        if (!canvas) throw clsError::NoObject();
+        const qint32 item = canvas->ListItemAt(ctl, local);
         if (item < 0) {
             const qint32 count = CLng(lc->GetProp(QStringLiteral("ListCount")));
             for (qint32 i = 0; i < count; ++i) lc->SetProp(QStringLiteral("Selected(%1)").arg(i), false);
@@ -170,7 +185,7 @@ void clsRunActions::ListMouseDown(QWidget* ctl, qint16, qint16, float X, float Y
 
 bool clsRunActions::ReleaseHeldButton() {
     if (!m_pHost) return false;
-    uctlPage* canvas = m_pHost->ShownCanvas();
+    IRunCanvas* canvas = m_pHost->ShownCanvas();
     if (!canvas || !canvas->MouseState()) return false;
     const qint32 hwnd = canvas->CommandHandle();
     QPointer<QWidget> button = canvas->GetControlFromHwnd(hwnd);

@@ -9,7 +9,7 @@
 // The main window owns one and plugs it in like this:
 //
 //     m_cRunActions.SetHost(this);               // IRunHost: tabs, shown page, canvas
-//     m_cRunActions.ConnectCanvas(uctlPage1(i));  // for every canvas it loads
+//     m_cRunActions.ConnectCanvas(canvas);        // IRunCanvas, for every canvas it loads
 //     m_cRunActions.WatchWindow(this);            // releases a held button on deactivation
 //
 // The handlers are also public methods, so they can be called directly. They do
@@ -24,7 +24,7 @@ class QWidget;
 
 namespace qv {
 
-class uctlPage;
+class IRunCanvas;
 
 class clsRunActions : public QObject {
     Q_OBJECT
@@ -34,12 +34,13 @@ public:
     void SetHost(IRunHost* pHost) { m_pHost = pHost; }
     IRunHost* Host() const { return m_pHost; }
 
-    // Connects the handlers to a canvas's run-time events.
-    void ConnectCanvas(uctlPage* canvas);
+    // Connects the handlers to a canvas's run-time events (IRunCanvas::RunEvents).
+    void ConnectCanvas(IRunCanvas* canvas);
     // Watches a window: when it stops being the active window, a command button
     // held down on the shown page is released (ReleaseHeldButton).
     void WatchWindow(QWidget* window);
 
+public slots:
     // TextChange, CommandMouseDown/Up, CheckClick, HScrollChange, VScrollChange,
     // SliderChange: the model of ctl gets ModifyData.
     void MarkModified(QWidget* ctl);
@@ -65,6 +66,7 @@ public:
     // press where there is no item deselects every item and marks nothing.
     void ListMouseDown(QWidget* ctl, qint16 Button, qint16 Shift, float X, float Y);
 
+public:
     // Releases the command button held down on the shown page, as a left-button
     // release outside the button: the button comes up and the canvas reports
     // CommandMouseUp (so its model is marked and the released state is written),

@@ -1,5 +1,5 @@
 #include "runtime/clsRunCycle.h"
-#include "canvas/uctlPage.h"
+#include "runtime/IRunCanvas.h"
 #include "model/clsCtrlText.h"
 #include "model/modNotation.h"
 #include "platform/clsMessageService.h"
@@ -636,7 +636,7 @@ void clsRunCycle::ApplyAreaBox(ModelCache& mc, qint32 which, const QVariant& val
     QVariant start, end;
     GetPropertyByName(&m, QStringLiteral("m_varAreaPosSt"), start);
     GetPropertyByName(&m, QStringLiteral("m_varAreaPosEd"), end);
-    uctlPage* canvas = m_pHost->ShownCanvas();
+    IRunCanvas* canvas = m_pHost->ShownCanvas();
     if (!canvas) throw clsError::NoObject();
     if (IsArrayVariant(start)) {
         const QVariantList s = ArrayElements(start);
@@ -700,9 +700,9 @@ bool clsRunCycle::StopVarsControl(const CtrlRef& model) {
     return true;
 }
 
-uctlPage* IRunHost::ShownCanvas() {
+IRunCanvas* IRunHost::ShownCanvas() {
     const PageRef page = ShownPage();
-    return page ? qobject_cast<uctlPage*>(page->m_objuctlPage.data()) : nullptr;
+    return page ? dynamic_cast<IRunCanvas*>(page->m_objuctlPage.data()) : nullptr;
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 // as the host the run cycle and the action handlers work against.
 // Owned by the main window (frmFormDsgn::SetRunCycle); it keeps no page or canvas
 // alive, and the window outlives it.
+#include "canvas/uctlPage.h"
 #include "runtime/IRunHost.h"
 #include "runtime/clsRunActions.h"
 #include "runtime/clsRunCycle.h"

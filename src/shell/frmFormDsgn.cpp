@@ -28,7 +28,7 @@
 #include "properties/uctlPropertyGrid.h"
 #include "shell/clsPageTabStrip.h"
 #include "shell/clsProfile.h"
-#include "shell/dialogs/frmPicMan.h"
+#include "properties/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/modGlobals.h"
@@ -232,6 +232,7 @@ void frmFormDsgn::BuildToolbars() {
                 // flag they set stays until the panel is saved.
                 m_objHistory->RunOutside([this] {
                     frmPicMan dlg(this);
+                    connect(&dlg, &frmPicMan::LibraryChanged, this, [] { g_bModified = true; });
                     dlg.SetShowType(0);
                     dlg.ShowPicMan();
                 });

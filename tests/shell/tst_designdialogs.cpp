@@ -10,7 +10,7 @@
 #include "platform/clsMessageService.h"
 #include "persistence/modPicLib.h"
 #include "platform/modUnits.h"
-#include "shell/dialogs/frmPicMan.h"
+#include "properties/frmPicMan.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"

@@ -1,5 +1,6 @@
 #pragma once
-// modKeyCodes: the key codes the canvas reports in its key events. Handlers of the
+// modKeyCodes: the key codes the canvas and the property grid report in their key
+// events (platform-wide, so that neither needs the other). Handlers of the
 // main window compare them with the classic virtual-key numbers (46 Delete, 37-40
 // the arrows, 65-90 letters ...), which do not depend on the keyboard layout's
 // shifted characters; Qt key values do, so they are translated here, once.

@@ -1,4 +1,4 @@
-#include "canvas/modKeyCodes.h"
+#include "platform/modKeyCodes.h"
 
 namespace qv {
 

@@ -7,8 +7,7 @@
 #include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
-#include "shell/dialogs/frmPicMan.h"
-#include "shell/modGlobals.h"
+#include "properties/frmPicMan.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -92,12 +91,14 @@ private:
     // Shows the dialog; drive runs while it is open.
     bool Show(frmPicMan& dlg, std::function<void(frmPicMan&)> drive) {
         m_fnDrive = std::move(drive);
+        connect(&dlg, &frmPicMan::LibraryChanged, this, [this] { m_bChanged = true; });
         const bool ok = dlg.ShowPicMan();
         m_fnDrive = nullptr;
         return ok;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_bChanged = false; // the dialog reported a change of the library
     std::function<void(frmPicMan&)> m_fnDrive;
     QString m_strFileAnswer;
     QList<FileRequest> m_fileRequests;
@@ -127,7 +128,7 @@ void tst_picman::init() {
     WriteBmp(Lib() + "/b.bmp", 10, 20, Qt::blue);
     g_strPicLibFolderPath = Lib();
     QVERIFY(LoadPictureLibrary());
-    g_bModified = false;
+    m_bChanged = false;
     m_strFileAnswer.clear();
     m_fileRequests.clear();
     clsMessageService::Instance().ClearHistory();
@@ -240,7 +241,7 @@ void tst_picman::import() {
         QCOMPARE(told[0].strPrompt, LStr(message));
         QCOMPARE(told[0].lButtons, int(MsgBox::Exclamation));
     }
-    QCOMPARE(g_bModified, message == 0);
+    QCOMPARE(m_bChanged, message == 0);
     QCOMPARE(PictureLibrary().size(), message ? 2 : 3);
     QCOMPARE(ReadAll(Lib() + "/A.BMP"), aBefore);
     QStringList filesAfter = QDir(Lib()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -262,7 +263,7 @@ void tst_picman::importCancelledAsksNothing() {
     QCOMPARE(m_fileRequests.size(), 1);
     QVERIFY(clsMessageService::Instance().History().isEmpty());
     QCOMPARE(PictureLibrary().size(), 2);
-    QVERIFY(!g_bModified);
+    QVERIFY(!m_bChanged);
 }
 
 // ---------------------------------------------------------------- remove
@@ -302,7 +303,7 @@ void tst_picman::removeEntries() {
     QVERIFY(!QFile::exists(Lib() + "/A.BMP"));
     QCOMPARE(PictureLibrary().size(), onlyOne ? 0 : 1);
     QCOMPARE(dlg.SelectFile(), onlyOne ? QString() : QString("b.bmp"));
-    QVERIFY(g_bModified);
+    QVERIFY(m_bChanged);
     QVERIFY(clsMessageService::Instance().History().isEmpty());
 }
 
@@ -321,7 +322,7 @@ void tst_picman::removeFailureKeepsEntry() {
     QCOMPARE(clsMessageService::Instance().History()[0].strPrompt, QString("Failed Remove a File in Library."));
     QCOMPARE(PictureLibrary().size(), 2);
     QVERIFY(QFileInfo(Lib() + "/b.bmp/inner").isDir());
-    QVERIFY(!g_bModified);
+    QVERIFY(!m_bChanged);
 }
 
 // ---------------------------------------------------------------- preview
@@ -396,7 +397,7 @@ void tst_picman::closing() {
     QCOMPARE(ok, !cancel);
     QCOMPARE(dlg.Cancel(), cancel);
     QCOMPARE(dlg.SelectFile(), selectFile);
-    QVERIFY(!g_bModified);
+    QVERIFY(!m_bChanged);
 }
 
 // ---------------------------------------------------------------- texts

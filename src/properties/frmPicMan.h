@@ -22,7 +22,8 @@
 // OK gives the file name of the row the user last selected; when no row was ever
 // selected (an empty library, say) SelectFile stays as it was given. Imports and
 // removals change the library folder and the loaded library at once, whether the
-// dialog then ends with OK or Cancel, and mark the panel modified (g_bModified).
+// dialog then ends with OK or Cancel; each is reported by LibraryChanged, which
+// the caller turns into a mark on the panel (the dialog knows no panel).
 // Messages (texts 496, 497, 498, 547) and the file question go through the
 // message service.
 //
@@ -59,6 +60,11 @@ public:
 
     // The size text of a picture: "320 x 240" (pixels); empty for none.
     static QString SizeText(const QImage& picture);
+
+signals:
+    // A picture was imported into the library or removed from it (files on disk
+    // changed, whatever the dialog ends with).
+    void LibraryChanged();
 
 private:
     void RefreshPicList();

@@ -1,10 +1,9 @@
-#include "shell/dialogs/frmPicMan.h"
+#include "properties/frmPicMan.h"
 #include "persistence/modFile.h"
 #include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "platform/modUnits.h"
-#include "shell/modGlobals.h"
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -244,7 +243,7 @@ void frmPicMan::cmdImport_Click() {
     RefreshPicList();
     m_strSelectFile = QFileInfo(path).fileName();
     SelectRow(m_grdPicList->rowCount());
-    g_bModified = true;
+    emit LibraryChanged();
 }
 
 void frmPicMan::cmdRemove_Click() {
@@ -262,7 +261,7 @@ void frmPicMan::cmdRemove_Click() {
         SelectRow(1);
         m_strSelectFile = FileNameOfRow(1);
     }
-    g_bModified = true;
+    emit LibraryChanged();
 }
 
 void frmPicMan::cmdOK_Click() {
