@@ -1,9 +1,11 @@
 // quorvel-panel: panel files without a display — list the variable bindings of a
 // panel, check its values against the designer's validation, convert between the
-// file encodings. Exit codes: 0 success, 1 values refused (check), 2 wrong command
-// line or a file that cannot be read or written.
+// file encodings; show, compare and merge panels by meaning (modPanelVerbs).
+// Exit codes: 0 success, 1 values refused (check) / different (diff) / conflicts
+// (merge), 2 wrong command line or a file that cannot be read or written.
 #include "modDemoPanel.h"
 #include "modPanelTool.h"
+#include "modPanelVerbs.h"
 #include "model/clsPages.h"
 #include "persistence/clsPanelFile.h"
 #include "platform/modDebug.h"
@@ -34,10 +36,23 @@ Commands:
   convert IN OUT [--encoding shift_jis|utf-8|utf-16]
                                 read a panel file and write it again (default
                                 encoding Shift_JIS)
+  show FILE                     the panel as canonical text, one line per
+                                property in a stable order (git textconv)
+  diff A B [--json] [--color[=always|never|auto]]
+                                what changed from A to B: pages and controls
+                                added, removed, renamed, moved; properties as
+                                page/control.Property: old -> new; z-order and
+                                panel options
+  merge BASE OURS THEIRS -o OUT [--ours|--theirs]
+                                three-way merge by meaning, written in the
+                                encoding of OURS (git merge driver: %O %A %B);
+                                with conflicts nothing is written unless
+                                --ours or --theirs resolves them
   --help                        this text
 
-Exit codes: 0 success, 1 check found refused values, 2 wrong command line or a
-file that cannot be read or written.
+Exit codes: 0 success (diff: same; merge: merged), 1 check found refused values
+(diff: different; merge: conflicts), 2 wrong command line or a file that cannot
+be read or written.
 )";
 
 enum ExitCode { EXIT_OK = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2 };
@@ -218,6 +233,9 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("check")) return RunCheck(args);
         if (command == QLatin1String("convert")) return RunConvert(args);
         if (command == QLatin1String("make-demo")) return RunMakeDemo(args);
+        if (command == QLatin1String("show")) return RunShowVerb(args);
+        if (command == QLatin1String("diff")) return RunDiffVerb(args);
+        if (command == QLatin1String("merge")) return RunMergeVerb(args);
     } catch (const std::exception& e) {
         return Fail(QString::fromUtf8(e.what()));
     }
