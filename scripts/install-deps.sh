@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
   libsqlite3-dev sqlite3 libhiredis-dev redis-server redis-tools
-  libmodbus-dev libmosquitto-dev mosquitto
+  libmodbus-dev libmosquitto-dev mosquitto python3-pymodbus python3-serial-asyncio socat
   libpq-dev postgresql
   dbus dbus-x11 libglib2.0-bin python3-gi gir1.2-glib-2.0
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-noto-cjk

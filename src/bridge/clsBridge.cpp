@@ -2,17 +2,23 @@
 #include "bridge/clsModbusLink.h"
 #include "bridge/clsMqttLink.h"
 #include "platform/clsError.h"
+#include <QDateTime>
 
 namespace qv {
 
 namespace {
 constexpr int kTurnMs = 20;
+constexpr qint64 kReportWindowMs = 10000;
+constexpr qint64 kRiseHoldMs = 2000;
 }
 
 clsBridge::clsBridge(const clsTagMap& map, VarStoreRef store, Reporter report, QObject* parent)
-    : QObject(parent), m_map(map), m_store(std::move(store)), m_report(std::move(report)) {
+    : QObject(parent), m_map(map), m_store(std::move(store)), m_report(std::move(report)),
+      m_limiter([this](const QString& text) { m_report(text); }, kReportWindowMs) {
     m_timer.setInterval(kTurnMs);
     connect(&m_timer, &QTimer::timeout, this, &clsBridge::Turn);
+    m_beatTimer.setInterval(1000);
+    connect(&m_beatTimer, &QTimer::timeout, this, &clsBridge::Beat);
 }
 
 clsBridge::~clsBridge() { Stop(); }
@@ -32,7 +38,10 @@ bool clsBridge::Start() {
     }
     QStringList passwords;
     try {
-        for (const DeviceConfig& d : m_map.Devices()) passwords << clsTagMap::ReadSecret(d);
+        for (const DeviceConfig& d : m_map.Devices()) {
+            clsTagMap::CheckTlsFiles(d);
+            passwords << clsTagMap::ReadSecret(d);
+        }
     } catch (const clsError& e) {
         m_report(e.Description());
         return false;
@@ -49,12 +58,15 @@ bool clsBridge::Start() {
         m_statuses.append({d.strName,
                            d.eProtocol == DeviceConfig::Protocol::Mqtt ? QStringLiteral("mqtt") : QStringLiteral("modbus"),
                            d.Endpoint(), LinkStatus()});
-        if (d.stateElement) m_pending.append({*d.stateElement, false});
+        m_debounce.emplace_back(kRiseHoldMs);
     }
+    ShowStates(true);
     // Only what others write from now on goes to the devices.
     try {
         m_store->Poll();
         m_llCursor = m_store->ChangeSequence();
+        for (auto it = m_writeRoutes.constBegin(); it != m_writeRoutes.constEnd(); ++it)
+            m_seenStamps.insert(it.key(), m_store->GetStamp(it.key()));
     } catch (const clsError& e) {
         StoreFailed(e);
     }
@@ -62,6 +74,11 @@ bool clsBridge::Start() {
     for (QString& p : passwords) p.fill(QChar(0));
     m_bRunning = true;
     m_timer.start();
+    if (m_map.HeartbeatElement()) {
+        m_heartbeat = std::make_unique<clsHeartbeat>(m_store, *m_map.HeartbeatElement());
+        Beat();
+        m_beatTimer.start();
+    }
     Turn();
     return true;
 }
@@ -70,10 +87,11 @@ void clsBridge::Stop() {
     if (!m_bRunning) return;
     m_bRunning = false;
     m_timer.stop();
+    m_beatTimer.stop();
     for (auto& link : m_links) link->Stop();
     Turn(); // values and reports that came in before the links ended
-    for (const DeviceConfig& d : m_map.Devices())
-        if (d.stateElement) m_pending.append({*d.stateElement, false});
+    m_limiter.Flush(true);
+    ShowStates(true);
     FlushPending();
     if (onStatusChanged) onStatusChanged();
 }
@@ -88,23 +106,51 @@ void clsBridge::Wake() {
 }
 
 void clsBridge::Turn() {
+    // Store changes by others first: a device reading taken in the same turn must
+    // not overwrite an operator's value before it was seen and sent.
+    if (m_bRunning) PassChanges();
     bool statusChanged = false;
     for (size_t i = 0; i < m_links.size(); ++i) {
         clsDeviceLink::Taken t = m_links[i]->Take();
-        for (const QString& r : t.reports) m_report(r);
+        for (const LinkReport& r : t.reports) m_limiter.Report(r.strKey, r.strText);
         const DeviceConfig& d = m_links[i]->Device();
         for (const LinkReading& r : t.readings) m_pending.append({d.tags[r.lTag].lElement, r.value});
-        const bool wasUp = m_statuses[int(i)].status.eState == LinkStatus::State::Connected;
-        const bool isUp = t.status.eState == LinkStatus::State::Connected;
         m_statuses[int(i)].status = t.status; // counters move without a change of state
-        if (t.bStatusChanged) {
-            statusChanged = true;
-            if (d.stateElement && wasUp != isUp) m_pending.append({*d.stateElement, isUp});
-        }
+        statusChanged = statusChanged || t.bStatusChanged;
     }
+    m_limiter.Flush();
+    ShowStates(false);
     FlushPending();
-    if (m_bRunning) PassChanges();
     if (statusChanged && onStatusChanged) onStatusChanged();
+}
+
+void clsBridge::ShowStates(bool all) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto show = [&](qint32 element, bool up) {
+        const auto it = m_shown.constFind(element);
+        if (!all && it != m_shown.constEnd() && it.value() == up) return;
+        m_shown.insert(element, up);
+        m_pending.append({element, up});
+    };
+    for (int i = 0; i < m_map.Devices().size(); ++i) {
+        const DeviceConfig& d = m_map.Devices()[i];
+        const LinkStatus st = m_statuses.value(i).status;
+        const bool up = m_bRunning && st.eState == LinkStatus::State::Connected;
+        const bool shown = size_t(i) < m_debounce.size() ? m_debounce[size_t(i)].Update(up, now) : up;
+        if (d.stateElement) show(*d.stateElement, shown);
+        for (auto it = d.unitStateElements.constBegin(); it != d.unitStateElements.constEnd(); ++it)
+            show(it.value(), shown && !st.silentUnits.contains(it.key()));
+    }
+}
+
+void clsBridge::Beat() {
+    if (!m_heartbeat) return;
+    try {
+        m_heartbeat->Beat();
+        StoreWorks();
+    } catch (const clsError& e) {
+        StoreFailed(e);
+    }
 }
 
 void clsBridge::FlushPending() {
@@ -117,6 +163,11 @@ void clsBridge::FlushPending() {
         for (; done < m_pending.size(); ++done) {
             const auto& p = m_pending[done];
             if (newest.value(p.first) != done) continue;
+            // An element that is also written to a device: someone may have written
+            // it since the last look (another program, between two turns). Then that
+            // value goes to the device next turn and this older reading is dropped.
+            if (m_writeRoutes.contains(p.first) && m_store->GetStamp(p.first) != m_seenStamps.value(p.first))
+                continue;
             StoreValue(p.first, p.second);
         }
         m_pending.clear();
@@ -129,7 +180,9 @@ void clsBridge::FlushPending() {
 
 void clsBridge::StoreValue(qint32 element, const QVariant& value) {
     m_store->SetValue(element, value);
-    m_ownStamps.insert(element, m_store->CachedStamp(element));
+    const VarStamp stamp = m_store->CachedStamp(element);
+    m_ownStamps.insert(element, stamp);
+    if (m_writeRoutes.contains(element)) m_seenStamps.insert(element, stamp);
 }
 
 void clsBridge::PassChanges() {
@@ -140,9 +193,13 @@ void clsBridge::PassChanges() {
             const auto route = m_writeRoutes.constFind(e);
             if (route == m_writeRoutes.constEnd()) continue;
             const VarStamp stamp = m_store->CachedStamp(e);
+            m_seenStamps.insert(e, stamp);
             const auto own = m_ownStamps.constFind(e);
             if (own != m_ownStamps.constEnd() && own.value() == stamp) continue;
             m_ownStamps.remove(e);
+            // A device reading of the element still waiting for the store is older
+            // than this value.
+            m_pending.removeIf([e](const QPair<qint32, QVariant>& p) { return p.first == e; });
             const QVariant value = m_store->GetValue(e);
             for (const Route& r : route.value()) m_links[size_t(r.lDevice)]->Write(r.lTag, value);
         }

@@ -4,18 +4,30 @@
 // thread it lives on, as the stores require.
 //
 // Each turn (every 20 ms, and at once when a link has news):
-//   1. values that changed on a device are written to their elements; the stamps of
-//      these writes are remembered as the bridge's own;
-//   2. elements whose stamps moved since the last turn are passed to the tags that
+//   1. elements whose stamps moved since the last turn are passed to the tags that
 //      write them, unless the stamps are the bridge's own, so nothing it read from
 //      a device goes back to one; elements written before the bridge started are
-//      not sent;
-//   3. a device's connection state goes to its state element (True while connected).
+//      not sent. This comes first, so that a device reading of the same turn never
+//      hides an operator's value: each store change by someone else reaches the
+//      device once, or is reported dropped, whatever the device does meanwhile;
+//   2. values that changed on a device are written to their elements; the stamps of
+//      these writes are remembered as the bridge's own. A reading of an element
+//      that is also written, whose stamp moved since the bridge last looked, is
+//      dropped: the newer store value goes to the device in the next turn;
+//   3. a device's connection state goes to its state element (True while connected;
+//      a fall at once, a rise after a fall only once it held for two seconds, so
+//      a flapping device shows False instead of blinking), and a Modbus unit's to
+//      its unit state element (True while connected and that unit answers).
+// Reports of a flapping device are summed up (clsReportLimiter: the first at
+// once, then one line per ten seconds); the heartbeat element, if the map has
+// one, counts up once a second.
 // A store that fails is reported once and retried every turn; device values that
 // could not be stored wait, the newest per element, until it works again.
 #include "bridge/clsDeviceLink.h"
 #include "bridge/clsTagMap.h"
 #include "runtime/IVarStore.h"
+#include "service/clsHeartbeat.h"
+#include "service/clsReportLimiter.h"
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -62,6 +74,8 @@ private:
     };
 
     void Wake();
+    void Beat();
+    void ShowStates(bool all);
     void StoreValue(qint32 element, const QVariant& value);
     void FlushPending();
     void PassChanges();
@@ -75,11 +89,17 @@ private:
     QList<DeviceStatus> m_statuses;
     QHash<qint32, QList<Route>> m_writeRoutes;   // element -> tags that write it to a device
     QHash<qint32, VarStamp> m_ownStamps;          // element -> stamps of the bridge's last write
+    QHash<qint32, VarStamp> m_seenStamps;         // written element -> its stamp when last looked at
     QList<QPair<qint32, QVariant>> m_pending;     // values waiting for the store, in arrival order
     qint64 m_llCursor = 0;
     bool m_bStoreFailed = false;
     bool m_bRunning = false;
     QTimer m_timer;
+    QTimer m_beatTimer;
+    clsReportLimiter m_limiter;
+    std::unique_ptr<clsHeartbeat> m_heartbeat;
+    std::vector<clsStateDebounce> m_debounce;      // per device
+    QHash<qint32, bool> m_shown;                   // state element -> value last written
     std::atomic<bool> m_bWakePending{false};
 };
 

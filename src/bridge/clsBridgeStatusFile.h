@@ -1,17 +1,14 @@
 #pragma once
 // clsBridgeStatusFile: where a running bridge tells `quorvel-bridge --status` how
-// its devices are doing. One file per map (named after the map's absolute path)
-// in the user's runtime folder ($XDG_RUNTIME_DIR/quorvel-bridge, else a folder of
-// the user's own under the temporary folder), written atomically. A lock beside it
-// is held while the bridge runs: a second bridge on the same map is refused, since
-// two would write every value twice, and a file without a holder of the lock is
-// an old one and means that no bridge runs.
+// its devices are doing: the bridge's use of service/clsServiceStatus (one file
+// per map in the user's runtime folder, written atomically, and the lock that
+// refuses a second bridge on the same map, since two would write every value
+// twice).
 //
 // The file holds names, endpoints, states, errors and counters; never a password.
 #include "bridge/clsBridge.h"
-#include <QLockFile>
+#include "service/clsServiceStatus.h"
 #include <QString>
-#include <memory>
 
 namespace qv {
 
@@ -21,7 +18,7 @@ public:
     explicit clsBridgeStatusFile(const QString& mapFile, const QString& folder = QString());
     ~clsBridgeStatusFile();
 
-    QString Path() const { return m_strPath; }
+    QString Path() const { return m_status.Path(); }
 
     // Takes the lock; false (with `error`) when another bridge holds it or the
     // folder cannot be made.
@@ -34,10 +31,7 @@ public:
     bool Describe(QString& text) const;
 
 private:
-    QString m_strMap;
-    QString m_strPath;
-    std::unique_ptr<QLockFile> m_lock;
-    qint64 m_llStartedMs = 0;
+    clsServiceStatus m_status;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "bridge/clsDeviceLink.h"
 #include <QDateTime>
 #include <chrono>
+#include <cmath>
 
 namespace qv {
 
@@ -15,6 +16,8 @@ QString StateText(LinkStatus::State s) {
 }
 
 clsDeviceLink::clsDeviceLink(DeviceConfig device) : m_device(std::move(device)) {
+    m_writesWaiting.assign(size_t(m_device.tags.size()), 0);
+    m_lastPushed.resize(m_device.tags.size());
     m_strName = QStringLiteral("device %1 (%2 %3)")
                     .arg(m_device.strName,
                          m_device.eProtocol == DeviceConfig::Protocol::Mqtt ? QStringLiteral("mqtt") : QStringLiteral("modbus"),
@@ -55,6 +58,8 @@ void clsDeviceLink::Write(int tag, const QVariant& value) {
     {
         std::lock_guard lock(m_mx);
         m_writes.push_back({tag, value});
+        ++m_writesWaiting[size_t(tag)];
+        m_readings.removeIf([tag](const LinkReading& r) { return r.lTag == tag; });
     }
     m_cv.notify_all();
 }
@@ -86,6 +91,7 @@ std::deque<clsDeviceLink::PendingWrite> clsDeviceLink::TakeWrites() {
     std::lock_guard lock(m_mx);
     std::deque<PendingWrite> out;
     out.swap(m_writes);
+    for (const PendingWrite& w : out) m_writesWaiting[size_t(w.lTag)] = 0;
     return out;
 }
 
@@ -94,17 +100,43 @@ qint64 clsDeviceLink::NowMs() {
         .count();
 }
 
-void clsDeviceLink::Push(int tag, const QVariant& value) {
-    {
-        std::lock_guard lock(m_mx);
-        m_readings.append({tag, value});
-    }
+bool clsDeviceLink::Push(int tag, const QVariant& value) {
+    std::lock_guard lock(m_mx);
+    if (m_writesWaiting[size_t(tag)] > 0) return false;
+    const double band = m_device.tags[tag].dDeadband;
+    const QVariant& last = m_lastPushed[tag];
+    if (band > 0 && last.isValid() && value.typeId() != QMetaType::QString && value.typeId() != QMetaType::Bool &&
+        std::fabs(value.toDouble() - last.toDouble()) < band)
+        return false;
+    m_lastPushed[tag] = value;
+    m_readings.append({tag, value});
+    return true;
 }
 
-void clsDeviceLink::Report(const QString& text) {
+void clsDeviceLink::NoteWritten(int tag, const QVariant& value) {
+    std::lock_guard lock(m_mx);
+    m_lastPushed[tag] = value;
+}
+
+void clsDeviceLink::ForgetPushed(int tag) {
+    std::lock_guard lock(m_mx);
+    m_lastPushed[tag] = QVariant();
+}
+
+void clsDeviceLink::Report(const QString& text, const QString& key) {
     {
         std::lock_guard lock(m_mx);
-        m_reports << text;
+        m_reports.append({key, text});
+    }
+    Notify();
+}
+
+void clsDeviceLink::SetSilentUnits(const QList<int>& units) {
+    {
+        std::lock_guard lock(m_mx);
+        if (m_status.silentUnits == units) return;
+        m_status.silentUnits = units;
+        m_bStatusChanged = true;
     }
     Notify();
 }
@@ -157,7 +189,8 @@ void clsDeviceLink::Down(const QString& error) {
     }
     Report(QStringLiteral("%1 does not answer: %2; trying again with growing pauses, values written to it "
                           "meanwhile are dropped")
-               .arg(m_strName, error));
+               .arg(m_strName, error),
+           m_strName + QStringLiteral(" down"));
 }
 
 void clsDeviceLink::Up() {
@@ -170,7 +203,8 @@ void clsDeviceLink::Up() {
         dropped = m_status.llDropped - m_llDroppedAtDown;
     }
     Report(dropped ? QStringLiteral("%1 answers again; %2 values written meanwhile were dropped").arg(m_strName).arg(dropped)
-                   : QStringLiteral("%1 answers again").arg(m_strName));
+                   : QStringLiteral("%1 answers again").arg(m_strName),
+           m_strName + QStringLiteral(" up"));
 }
 
 } // namespace qv

@@ -6,10 +6,14 @@
 //   - Write() queues a store value for a tag that writes; the link sends each
 //     queued value once, in order, or drops it (and says so) while the device
 //     does not answer: a command held back and sent minutes later could start a
-//     machine nobody is watching any more.
+//     machine nobody is watching any more. From the moment a value is queued
+//     until the link has sent or dropped it, readings of that tag are discarded:
+//     they were taken before the write and would put the old device value over
+//     the one the operator just gave.
 //   - Take() hands over what the link has learned since the last call: tag values
 //     that changed on the device, report lines (each failure once, each recovery
-//     once) and whether its status changed.
+//     once; those of a flapping connection carry a key, so that the bridge can sum
+//     them up) and whether its status changed.
 // `onActivity` is called on the link's thread whenever there is something to
 // take; it must only wake the bridge's thread.
 #include "bridge/clsTagMap.h"
@@ -22,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -35,9 +40,15 @@ struct LinkStatus {
     qint64 llRequests = 0;      // requests sent (reads and writes) / MQTT: messages received
     qint64 llWrites = 0;        // values written to the device
     qint64 llDropped = 0;       // values dropped while it did not answer or that it refused
+    QList<int> silentUnits;     // Modbus: units that do not answer while others do, ascending
 };
 
 QString StateText(LinkStatus::State s);
+
+struct LinkReport {
+    QString strKey;             // reports of one key may be summed up (clsReportLimiter); empty: always shown
+    QString strText;
+};
 
 struct LinkReading {
     int lTag = 0;               // position in the device's tag list
@@ -62,7 +73,7 @@ public:
 
     struct Taken {
         QList<LinkReading> readings;
-        QStringList reports;
+        QList<LinkReport> reports;
         bool bStatusChanged = false;
         LinkStatus status;
     };
@@ -82,11 +93,20 @@ protected:
     bool StopRequested();
     // Waits until `deadlineMs` (steady clock), a queued write or a stop request.
     void WaitUntil(qint64 deadlineMs);
+    // The queued writes; from now on readings of their tags count again, so the
+    // caller sends or drops them before it takes the next reading.
     std::deque<PendingWrite> TakeWrites();
     static qint64 NowMs(); // steady clock
 
-    void Push(int tag, const QVariant& value);
-    void Report(const QString& text);
+    // Hands a reading to the bridge; discarded (false) while a write of the tag
+    // waits, or when a number stays within the tag's deadband of the last one
+    // handed over (or written: NoteWritten). ForgetPushed: the next reading goes
+    // through whatever it holds.
+    bool Push(int tag, const QVariant& value);
+    void NoteWritten(int tag, const QVariant& value);
+    void ForgetPushed(int tag);
+    void Report(const QString& text, const QString& key = QString());
+    void SetSilentUnits(const QList<int>& units);
     void SetState(LinkStatus::State s, const QString& error = QString());
     void NoteError(const QString& error);
     void Count(qint64 polls, qint64 requests, qint64 writes, qint64 dropped);
@@ -106,8 +126,10 @@ private:
     std::condition_variable m_cv;
     bool m_bStop = false;
     std::deque<PendingWrite> m_writes;
+    std::vector<int> m_writesWaiting;  // per tag: queued writes not yet taken
+    QList<QVariant> m_lastPushed;      // per tag: the last value handed over or written (deadband)
     QList<LinkReading> m_readings;
-    QStringList m_reports;
+    QList<LinkReport> m_reports;
     LinkStatus m_status;
     bool m_bStatusChanged = true;
     bool m_bDownReported = false;

@@ -1,5 +1,6 @@
 #include "bridge/clsMqttLink.h"
 #include "bridge/modTagCodec.h"
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <mosquitto.h>
@@ -71,8 +72,7 @@ void clsMqttLink::Message(const QByteArray& topic, const QByteArray& payload) {
         if (m_haveLast[ti] && m_lastValue[ti] == value && m_lastValue[ti].typeId() == value.typeId()) continue;
         m_lastValue[ti] = value;
         m_haveLast[ti] = true;
-        Push(ti, value);
-        changed = true;
+        changed = Push(ti, value) || changed;
     }
     if (changed) Notify();
 }
@@ -82,6 +82,10 @@ void clsMqttLink::Publish(const PendingWrite& w) {
     QByteArray payload;
     QString error;
     if (!EncodePayload(t, w.value, payload, error)) {
+        // The store holds a value that never went out: put back the last one the
+        // broker gave, if there is one.
+        ForgetPushed(w.lTag);
+        if (m_haveLast[w.lTag] && Push(w.lTag, m_lastValue[w.lTag])) Notify();
         Count(0, 0, 0, 1);
         NoteError(QStringLiteral("element %1: %2").arg(t.lElement).arg(error));
         Report(QStringLiteral("%1: element %2 not published to %3: %4").arg(m_strName).arg(t.lElement).arg(t.strTopic, error));
@@ -91,6 +95,8 @@ void clsMqttLink::Publish(const PendingWrite& w) {
     const int rc = mosquitto_publish(m_mosq, nullptr, topic.constData(), int(payload.size()), payload.constData(), t.lQos,
                                      t.bRetain);
     if (rc != MOSQ_ERR_SUCCESS) {
+        m_haveLast[w.lTag] = false;
+        ForgetPushed(w.lTag);
         Count(0, 0, 0, 1);
         NoteError(QStringLiteral("element %1: %2").arg(t.lElement).arg(ErrorText(rc)));
         return;
@@ -103,6 +109,7 @@ void clsMqttLink::Publish(const PendingWrite& w) {
         if (DecodePayload(t, payload, back, ignored)) {
             m_lastValue[w.lTag] = back;
             m_haveLast[w.lTag] = true;
+            NoteWritten(w.lTag, back);
         }
     }
 }
@@ -122,6 +129,21 @@ void clsMqttLink::Run(const QString& password) {
         QByteArray pw = password.toUtf8();
         mosquitto_username_pw_set(m_mosq, user.constData(), m_device.HasPassword() ? pw.constData() : nullptr);
         pw.fill('\0');
+    }
+    if (m_device.Tls()) {
+        // The broker's certificate is checked against the authority and the host
+        // name, so a password never goes to a stranger; TLS 1.2 at least.
+        const QByteArray ca = QFile::encodeName(m_device.strCaFile);
+        const QByteArray cert = QFile::encodeName(m_device.strCertFile);
+        const QByteArray key = QFile::encodeName(m_device.strKeyFile);
+        int rc = mosquitto_tls_set(m_mosq, ca.constData(), nullptr, cert.isEmpty() ? nullptr : cert.constData(),
+                                   key.isEmpty() ? nullptr : key.constData(), nullptr);
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(m_mosq, 1, "tlsv1.2", nullptr);
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(m_mosq, m_device.bTlsInsecure);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            Down(QStringLiteral("TLS cannot be set up: %1").arg(ErrorText(rc)));
+            return;
+        }
     }
     const QByteArray host = m_device.strHost.toUtf8();
     qint64 pause = kFirstPauseMs;
@@ -159,6 +181,12 @@ void clsMqttLink::Run(const QString& password) {
         while (!StopRequested() && NowMs() < next) {
             const auto dropped = TakeWrites();
             if (!dropped.empty()) Count(0, 0, 0, qint64(dropped.size()));
+            // The next message on the topic goes to the store even when it repeats
+            // the last one, so that the store stops showing the dropped value.
+            for (const PendingWrite& w : dropped) {
+                m_haveLast[w.lTag] = false;
+                ForgetPushed(w.lTag);
+            }
             WaitUntil(next);
         }
     }

@@ -1,6 +1,7 @@
 #include "bridge/clsTagMap.h"
-#include "bridge/modJsonLines.h"
 #include "platform/clsError.h"
+#include "platform/modSafeFile.h"
+#include "service/clsJsonMap.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,13 +21,22 @@ int TagConfig::Count() const {
     case TagType::Int32:
     case TagType::UInt32:
     case TagType::Float32: return 2;
-    case TagType::Float64: return 4;
+    case TagType::Float64:
+    case TagType::Int64:
+    case TagType::UInt64: return 4;
     case TagType::String: return (lLength + 1) / 2;
     default: return 1;
     }
 }
 
 QString DeviceConfig::Endpoint() const {
+    if (eTransport == Transport::Rtu)
+        return QStringLiteral("%1 %2 %3%4%5")
+            .arg(strSerialDevice)
+            .arg(lBaud)
+            .arg(lDataBits)
+            .arg(eParity == Parity::None ? QLatin1Char('N') : eParity == Parity::Even ? QLatin1Char('E') : QLatin1Char('O'))
+            .arg(lStopBits);
     const QString host = strHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + strHost + QLatin1Char(']') : strHost;
     return host + QLatin1Char(':') + QString::number(lPort);
 }
@@ -42,6 +52,8 @@ QString TagTypeName(TagType t) {
     case TagType::Float32: return QStringLiteral("float32");
     case TagType::Float64: return QStringLiteral("float64");
     case TagType::String: return QStringLiteral("string");
+    case TagType::Int64: return QStringLiteral("int64");
+    case TagType::UInt64: return QStringLiteral("uint64");
     }
     return QString();
 }
@@ -56,19 +68,25 @@ QString TableName(ModbusTable t) {
     return QString();
 }
 
+namespace {
+QString WithArticle(const QString& noun) {
+    return (QStringLiteral("aeiou").contains(noun.left(1)) ? QStringLiteral("an ") : QStringLiteral("a ")) + noun;
+}
+} // namespace
+
 // Walks the parsed JSON with the line table beside it; every check that fails adds
 // one error and the walk goes on, so one run shows all faults of a map.
 class clsTagMapReader {
 public:
-    clsTagMapReader(clsTagMap& map, const JsonLines& lines) : m_map(map), m_lines(lines) {}
-
-    // (line, text) of every fault, sorted by line at the end.
-    QList<QPair<int, QString>> m_errors;
+    clsTagMapReader(clsTagMap& map, clsJsonMap& json) : m_map(map), m_json(json) {}
 
     void Read(const QJsonDocument& doc) {
         if (!doc.isObject()) return Fail(QString(), QStringLiteral("the map must be a JSON object with \"devices\""));
         const QJsonObject root = doc.object();
-        Keys(root, QString(), {QStringLiteral("devices"), QStringLiteral("comment")});
+        Keys(root, QString(), {QStringLiteral("devices"), QStringLiteral("heartbeat_element"), QStringLiteral("comment")});
+        m_map.m_lHeartbeatLine = m_json.LineOf(QStringLiteral("heartbeat_element"));
+        if (root.contains(QStringLiteral("heartbeat_element")))
+            m_map.m_heartbeatElement = qint32(*Int(root, QString(), QStringLiteral("heartbeat_element"), 0, 2147483647, 0));
         const QJsonValue devices = root.value(QStringLiteral("devices"));
         if (!devices.isArray() || devices.toArray().isEmpty())
             return Fail(QStringLiteral("devices"), QStringLiteral("\"devices\" must be a list of at least one device"));
@@ -94,93 +112,31 @@ public:
     }
 
 private:
-    void Fail(const QString& path, const QString& reason) {
-        const int line = m_lines.LineOf(path);
-        m_errors.append({line, m_map.m_strFileName + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") +
-                                   (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + reason});
-    }
-
-    void Keys(const QJsonObject& o, const QString& path, const QStringList& allowed) {
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (!allowed.contains(it.key()))
-                Fail(Join(path, it.key()), QStringLiteral("unknown key \"%1\" (known here: %2)")
-                                               .arg(it.key(), allowed.join(QStringLiteral(", "))));
-    }
-
-    static QString Join(const QString& path, const QString& key) {
-        return path.isEmpty() ? key : path + QLatin1Char('.') + key;
-    }
-
-    // A whole number within [lo, hi]; `def` when the key is absent (nullopt: required).
+    void Fail(const QString& path, const QString& reason) { m_json.Fail(path, reason); }
+    void Keys(const QJsonObject& o, const QString& path, const QStringList& allowed) { m_json.Keys(o, path, allowed); }
+    static QString Join(const QString& path, const QString& key) { return clsJsonMap::Join(path, key); }
     std::optional<qint64> Int(const QJsonObject& o, const QString& path, const QString& key, qint64 lo, qint64 hi,
                               std::optional<qint64> def) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined()) {
-            if (!def) Fail(path, QStringLiteral("\"%1\" is missing").arg(key));
-            return def;
-        }
-        const double d = v.toDouble(std::nan(""));
-        if (!v.isDouble() || d != std::floor(d) || d < double(lo) || d > double(hi)) {
-            Fail(Join(path, key), QStringLiteral("\"%1\" must be a whole number from %2 to %3").arg(key).arg(lo).arg(hi));
-            return def ? def : std::optional<qint64>(lo);
-        }
-        return static_cast<qint64>(d);
+        return m_json.Int(o, path, key, lo, hi, def);
     }
-
     QString Text(const QJsonObject& o, const QString& path, const QString& key, bool required,
                  const QString& def = QString()) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined()) {
-            if (required) Fail(path, QStringLiteral("\"%1\" is missing").arg(key));
-            return def;
-        }
-        if (!v.isString() || v.toString().isEmpty()) {
-            Fail(Join(path, key), QStringLiteral("\"%1\" must be a non-empty text").arg(key));
-            return def;
-        }
-        return v.toString();
+        return m_json.Text(o, path, key, required, def);
     }
-
     double Real(const QJsonObject& o, const QString& path, const QString& key, double def) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined()) return def;
-        if (!v.isDouble() || !std::isfinite(v.toDouble())) {
-            Fail(Join(path, key), QStringLiteral("\"%1\" must be a number").arg(key));
-            return def;
-        }
-        return v.toDouble();
+        return m_json.Real(o, path, key, def);
     }
-
     bool Bool(const QJsonObject& o, const QString& path, const QString& key, bool def) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined()) return def;
-        if (!v.isBool()) {
-            Fail(Join(path, key), QStringLiteral("\"%1\" must be true or false").arg(key));
-            return def;
-        }
-        return v.toBool();
+        return m_json.Bool(o, path, key, def);
     }
-
-    // One of `names`; returns its position, `def` when absent (-1: required).
     int Choice(const QJsonObject& o, const QString& path, const QString& key, const QStringList& names, int def) {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined()) {
-            if (def < 0) Fail(path, QStringLiteral("\"%1\" is missing (%2)").arg(key, names.join(QStringLiteral(", "))));
-            return def;
-        }
-        const int i = v.isString() ? int(names.indexOf(v.toString())) : -1;
-        if (i < 0) {
-            const QString shown = v.isString() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : QStringLiteral("this value");
-            Fail(Join(path, key), QStringLiteral("%1 is not a %2 (%3)").arg(shown, key, names.join(QStringLiteral(", "))));
-            return def < 0 ? 0 : def;
-        }
-        return i;
+        return m_json.Choice(o, path, key, names, def);
     }
 
     DeviceConfig Device(const QJsonObject& o, const QString& path) {
         DeviceConfig d;
         d.strPath = path;
-        d.lLine = m_lines.LineOf(path);
+        d.lLine = m_json.LineOf(path);
         const QStringList common{QStringLiteral("name"), QStringLiteral("protocol"), QStringLiteral("host"),
                                  QStringLiteral("port"), QStringLiteral("state_element"), QStringLiteral("timeout_ms"),
                                  QStringLiteral("retry_max_ms"), QStringLiteral("tags"), QStringLiteral("comment")};
@@ -192,8 +148,18 @@ private:
         const int protocol = Choice(o, path, QStringLiteral("protocol"), {QStringLiteral("modbus"), QStringLiteral("mqtt")}, -1);
         d.eProtocol = protocol == 1 ? DeviceConfig::Protocol::Mqtt : DeviceConfig::Protocol::Modbus;
         const bool mqtt = d.eProtocol == DeviceConfig::Protocol::Mqtt;
-        d.strHost = Text(o, path, QStringLiteral("host"), true);
-        d.lPort = int(*Int(o, path, QStringLiteral("port"), 1, 65535, mqtt ? 1883 : 502));
+        if (!mqtt)
+            d.eTransport = DeviceConfig::Transport(Choice(o, path, QStringLiteral("transport"),
+                                                          {QStringLiteral("tcp"), QStringLiteral("rtu"),
+                                                           QStringLiteral("rtu_over_tcp")}, 0));
+        const bool serial = d.eTransport == DeviceConfig::Transport::Rtu;
+        if (serial) {
+            for (const QString& k : {QStringLiteral("host"), QStringLiteral("port")})
+                if (o.contains(k)) Fail(Join(path, k), QStringLiteral("a serial line has no \"%1\"").arg(k));
+        } else {
+            d.strHost = Text(o, path, QStringLiteral("host"), true);
+            d.lPort = int(*Int(o, path, QStringLiteral("port"), 1, 65535, mqtt ? 1883 : 502));
+        }
         if (o.contains(QStringLiteral("state_element")))
             d.stateElement = qint32(*Int(o, path, QStringLiteral("state_element"), 0, 2147483647, 0));
         d.lTimeoutMs = int(*Int(o, path, QStringLiteral("timeout_ms"), 10, 600000, 1000));
@@ -202,7 +168,18 @@ private:
         QStringList allowed = common;
         if (mqtt) {
             allowed << QStringLiteral("client_id") << QStringLiteral("user") << QStringLiteral("password_env")
-                    << QStringLiteral("password_file") << QStringLiteral("keepalive_s") << QStringLiteral("password");
+                    << QStringLiteral("password_file") << QStringLiteral("keepalive_s") << QStringLiteral("password")
+                    << QStringLiteral("ca_file") << QStringLiteral("cert_file") << QStringLiteral("key_file")
+                    << QStringLiteral("tls_insecure");
+            d.strCaFile = Text(o, path, QStringLiteral("ca_file"), false);
+            d.strCertFile = Text(o, path, QStringLiteral("cert_file"), false);
+            d.strKeyFile = Text(o, path, QStringLiteral("key_file"), false);
+            d.bTlsInsecure = Bool(o, path, QStringLiteral("tls_insecure"), false);
+            if (!o.contains(QStringLiteral("port")) && d.Tls()) d.lPort = 8883;
+            if (!d.Tls() && (!d.strCertFile.isEmpty() || !d.strKeyFile.isEmpty() || o.contains(QStringLiteral("tls_insecure"))))
+                Fail(path, QStringLiteral("TLS needs \"ca_file\" (the certificate authority that signed the broker's certificate)"));
+            if (d.strCertFile.isEmpty() != d.strKeyFile.isEmpty())
+                Fail(path, QStringLiteral("a client certificate needs both \"cert_file\" and \"key_file\""));
             d.strClientId = Text(o, path, QStringLiteral("client_id"), false, QStringLiteral("quorvel-bridge-") + d.strName);
             if (d.strClientId.toUtf8().size() > 65535)
                 Fail(Join(path, QStringLiteral("client_id")), QStringLiteral("the client id is too long"));
@@ -221,7 +198,36 @@ private:
             d.lKeepAliveS = int(*Int(o, path, QStringLiteral("keepalive_s"), 5, 65535, 30));
         } else {
             allowed << QStringLiteral("unit") << QStringLiteral("poll_ms") << QStringLiteral("max_read_registers")
-                    << QStringLiteral("max_read_bits");
+                    << QStringLiteral("max_read_bits") << QStringLiteral("unit_state_elements")
+                    << QStringLiteral("transport") << QStringLiteral("frame_delay_ms")
+                    << QStringLiteral("force_multiple_write");
+            d.lFrameDelayMs = int(*Int(o, path, QStringLiteral("frame_delay_ms"), 0, 10000, 0));
+            d.bForceMultipleWrite = Bool(o, path, QStringLiteral("force_multiple_write"), false);
+            if (serial) {
+                allowed << QStringLiteral("device") << QStringLiteral("baud") << QStringLiteral("parity")
+                        << QStringLiteral("data_bits") << QStringLiteral("stop_bits");
+                d.strSerialDevice = Text(o, path, QStringLiteral("device"), true);
+                d.lBaud = int(*Int(o, path, QStringLiteral("baud"), 50, 4000000, 9600));
+                d.eParity = DeviceConfig::Parity(Choice(o, path, QStringLiteral("parity"),
+                                                        {QStringLiteral("none"), QStringLiteral("even"),
+                                                         QStringLiteral("odd")}, 1));
+                d.lDataBits = int(*Int(o, path, QStringLiteral("data_bits"), 5, 8, 8));
+                d.lStopBits = int(*Int(o, path, QStringLiteral("stop_bits"), 1, 2, 1));
+            }
+            const QJsonValue units = o.value(QStringLiteral("unit_state_elements"));
+            const QString upath = Join(path, QStringLiteral("unit_state_elements"));
+            if (!units.isUndefined() && !units.isObject())
+                Fail(upath, QStringLiteral("\"unit_state_elements\" must be an object: {\"UNIT\": ELEMENT, ...}"));
+            const QJsonObject uo = units.toObject();
+            for (auto it = uo.begin(); it != uo.end(); ++it) {
+                bool ok = false;
+                const int unit = it.key().toInt(&ok);
+                if (!ok || unit < 0 || unit > 255 || it.key() != QString::number(unit)) {
+                    Fail(Join(upath, it.key()), QStringLiteral("a unit is a whole number from 0 to 255"));
+                    continue;
+                }
+                d.unitStateElements.insert(unit, qint32(*Int(uo, upath, it.key(), 0, 2147483647, 0)));
+            }
             d.lUnit = int(*Int(o, path, QStringLiteral("unit"), 0, 255, 1));
             d.lPollMs = int(*Int(o, path, QStringLiteral("poll_ms"), 10, 86400000, 1000));
             d.lMaxReadRegisters = int(*Int(o, path, QStringLiteral("max_read_registers"), 1, 125, 125));
@@ -248,23 +254,47 @@ private:
 
     void Common(TagConfig& t, const QJsonObject& o, const QString& path) {
         t.strPath = path;
-        t.lLine = m_lines.LineOf(path);
+        t.lLine = m_json.LineOf(path);
         t.lElement = qint32(*Int(o, path, QStringLiteral("element"), 0, 2147483647, std::nullopt));
         t.eDirection = TagDirection(Choice(o, path, QStringLiteral("direction"),
                                            {QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("both")}, 0));
         t.dScale = Real(o, path, QStringLiteral("scale"), 1.0);
         t.dOffset = Real(o, path, QStringLiteral("offset"), 0.0);
         if (t.dScale == 0.0) Fail(Join(path, QStringLiteral("scale")), QStringLiteral("\"scale\" must not be 0"));
+        // Linear scaling as data sheets give it: raw_min..raw_max on the device is
+        // eng_min..eng_max in the store; the same as a scale and an offset.
+        const QStringList linear{QStringLiteral("raw_min"), QStringLiteral("raw_max"), QStringLiteral("eng_min"),
+                                 QStringLiteral("eng_max")};
+        int given = 0;
+        for (const QString& k : linear) given += o.contains(k) ? 1 : 0;
+        if (given > 0) {
+            if (given < 4) Fail(path, QStringLiteral("linear scaling needs all of raw_min, raw_max, eng_min and eng_max"));
+            if (o.contains(QStringLiteral("scale")) || o.contains(QStringLiteral("offset")))
+                Fail(path, QStringLiteral("give \"scale\"/\"offset\" or raw_min, raw_max, eng_min, eng_max, not both"));
+            const double rawMin = Real(o, path, linear[0], 0), rawMax = Real(o, path, linear[1], 1);
+            const double engMin = Real(o, path, linear[2], 0), engMax = Real(o, path, linear[3], 1);
+            if (rawMax == rawMin || engMax == engMin) {
+                Fail(Join(path, linear[1]), QStringLiteral("the raw and the engineering range must not be empty"));
+            } else if (given == 4) {
+                t.dScale = (engMax - engMin) / (rawMax - rawMin);
+                t.dOffset = engMin - rawMin * t.dScale;
+            }
+        }
+        t.dDeadband = Real(o, path, QStringLiteral("deadband"), 0.0);
+        if (t.dDeadband < 0) Fail(Join(path, QStringLiteral("deadband")), QStringLiteral("\"deadband\" must not be negative"));
     }
 
     static QStringList TypeNames() {
         return {QStringLiteral("bool"), QStringLiteral("int16"), QStringLiteral("uint16"), QStringLiteral("int32"),
-                QStringLiteral("uint32"), QStringLiteral("float32"), QStringLiteral("float64"), QStringLiteral("string")};
+                QStringLiteral("uint32"), QStringLiteral("float32"), QStringLiteral("float64"), QStringLiteral("string"),
+                QStringLiteral("int64"), QStringLiteral("uint64")};
     }
 
     void NumericOnly(const TagConfig& t, const QJsonObject& o, const QString& path) {
         if (t.eType != TagType::Bool && t.eType != TagType::String) return;
-        for (const QString& k : {QStringLiteral("scale"), QStringLiteral("offset")})
+        for (const QString& k : {QStringLiteral("scale"), QStringLiteral("offset"), QStringLiteral("raw_min"),
+                                 QStringLiteral("raw_max"), QStringLiteral("eng_min"), QStringLiteral("eng_max"),
+                                 QStringLiteral("deadband")})
             if (o.contains(k))
                 Fail(Join(path, k), QStringLiteral("\"%1\" applies to numbers, not to %2").arg(k, TagTypeName(t.eType)));
     }
@@ -274,7 +304,9 @@ private:
         Keys(o, path, {QStringLiteral("element"), QStringLiteral("table"), QStringLiteral("address"),
                        QStringLiteral("type"), QStringLiteral("length"), QStringLiteral("word_order"),
                        QStringLiteral("byte_order"), QStringLiteral("scale"), QStringLiteral("offset"),
-                       QStringLiteral("direction"), QStringLiteral("unit"), QStringLiteral("comment")});
+                       QStringLiteral("direction"), QStringLiteral("unit"), QStringLiteral("comment"),
+                       QStringLiteral("raw_min"), QStringLiteral("raw_max"), QStringLiteral("eng_min"),
+                       QStringLiteral("eng_max"), QStringLiteral("deadband")});
         Common(t, o, path);
         t.eTable = ModbusTable(Choice(o, path, QStringLiteral("table"),
                                       {QStringLiteral("coil"), QStringLiteral("discrete_input"),
@@ -295,13 +327,13 @@ private:
         if (t.IsBitTable()) {
             if (t.eType != TagType::Bool)
                 Fail(Join(path, QStringLiteral("type")),
-                     QStringLiteral("a %1 holds one bit: its type is bool").arg(TableName(t.eTable)));
+                     QStringLiteral("%1 holds one bit: its type is bool").arg(WithArticle(TableName(t.eTable))));
             for (const QString& k : {QStringLiteral("word_order"), QStringLiteral("byte_order")})
                 if (o.contains(k)) Fail(Join(path, k), QStringLiteral("\"%1\" applies to registers only").arg(k));
         }
         if ((t.eTable == ModbusTable::DiscreteInput || t.eTable == ModbusTable::InputRegister) && t.Writes())
             Fail(Join(path, QStringLiteral("direction")),
-                 QStringLiteral("a %1 can only be read").arg(TableName(t.eTable)));
+                 QStringLiteral("%1 can only be read").arg(WithArticle(TableName(t.eTable))));
         if (!t.IsBitTable() && t.Count() > d.lMaxReadRegisters)
             Fail(path, QStringLiteral("the tag needs %1 registers, more than one request of this device reads (%2)")
                            .arg(t.Count()).arg(d.lMaxReadRegisters));
@@ -315,7 +347,9 @@ private:
         Keys(o, path, {QStringLiteral("element"), QStringLiteral("topic"), QStringLiteral("payload"),
                        QStringLiteral("field"), QStringLiteral("type"), QStringLiteral("scale"),
                        QStringLiteral("offset"), QStringLiteral("qos"), QStringLiteral("retain"),
-                       QStringLiteral("direction"), QStringLiteral("comment")});
+                       QStringLiteral("direction"), QStringLiteral("comment"), QStringLiteral("raw_min"),
+                       QStringLiteral("raw_max"), QStringLiteral("eng_min"), QStringLiteral("eng_max"),
+                       QStringLiteral("deadband")});
         Common(t, o, path);
         t.strTopic = Text(o, path, QStringLiteral("topic"), true);
         if (t.strTopic.contains(QLatin1Char('+')) || t.strTopic.contains(QLatin1Char('#')) ||
@@ -339,16 +373,20 @@ private:
     // passed on, so an element may not be read by one tag and written by another.
     void CheckElementUse() {
         QHash<qint32, QString> readers, writers, states;
+        auto state = [&](qint32 e, const QString& path, const QString& what) {
+            if (states.contains(e))
+                Fail(path, QStringLiteral("element %1 shows the state of %2 already").arg(e).arg(states.value(e)));
+            else states.insert(e, what);
+        };
+        if (m_map.m_heartbeatElement)
+            state(*m_map.m_heartbeatElement, QStringLiteral("heartbeat_element"), QStringLiteral("the bridge (heartbeat)"));
         for (const DeviceConfig& d : m_map.m_devices) {
-            if (d.stateElement) {
-                const qint32 e = *d.stateElement;
-                if (states.contains(e))
-                    Fail(Join(d.strPath, QStringLiteral("state_element")),
-                         QStringLiteral("element %1 shows the state of %2 already").arg(e).arg(states.value(e)));
-                states.insert(e, d.strPath);
-            }
+            if (d.stateElement) state(*d.stateElement, Join(d.strPath, QStringLiteral("state_element")), d.strPath);
+            for (auto it = d.unitStateElements.constBegin(); it != d.unitStateElements.constEnd(); ++it)
+                state(it.value(), Join(Join(d.strPath, QStringLiteral("unit_state_elements")), QString::number(it.key())),
+                      d.strPath + QStringLiteral(" unit %1").arg(it.key()));
         }
-        auto where = [this](const QString& p) { return QStringLiteral("%1 (line %2)").arg(p).arg(m_lines.LineOf(p)); };
+        auto where = [this](const QString& p) { return QStringLiteral("%1 (line %2)").arg(p).arg(m_json.LineOf(p)); };
         for (const DeviceConfig& d : m_map.m_devices) {
             for (const TagConfig& t : d.tags) {
                 if (t.lElement < 0) continue;
@@ -378,49 +416,32 @@ private:
     }
 
     clsTagMap& m_map;
-    const JsonLines& m_lines;
+    clsJsonMap& m_json;
 };
 
 clsTagMap clsTagMap::Load(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        clsTagMap map;
-        map.m_strFileName = fileName;
-        map.m_errors << fileName + QStringLiteral(": cannot be read: ") + f.errorString();
-        return map;
-    }
-    // A map is a few hundred kilobytes at most; a larger file is a mistake.
-    constexpr qint64 kMaxBytes = 64 << 20;
-    if (f.size() > kMaxBytes) {
-        clsTagMap map;
-        map.m_strFileName = fileName;
-        map.m_errors << fileName + QStringLiteral(": is larger than 64 MiB; not a tag map");
-        return map;
-    }
-    return Parse(f.readAll(), fileName);
+    clsJsonMap json(fileName);
+    json.Load(kMaxMapBytes);
+    return Read(json);
 }
 
 clsTagMap clsTagMap::Parse(const QByteArray& text, const QString& fileName) {
+    clsJsonMap json(fileName);
+    json.Parse(text);
+    return Read(json);
+}
+
+clsTagMap clsTagMap::Read(clsJsonMap& json) {
     clsTagMap map;
-    map.m_strFileName = fileName;
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &pe);
-    if (pe.error != QJsonParseError::NoError) {
-        map.m_errors << QStringLiteral("%1:%2: not valid JSON: %3")
-                            .arg(fileName).arg(LineOfOffset(text, pe.offset)).arg(pe.errorString());
-        return map;
+    map.m_strFileName = json.FileName();
+    if (json.Ok()) {
+        clsTagMapReader reader(map, json);
+        reader.Read(json.Document());
     }
-    const JsonLines lines = ScanJsonLines(text);
-    clsTagMapReader reader(map, lines);
-    for (const QString& dup : lines.duplicates) {
-        const int line = lines.LineOf(dup);
-        reader.m_errors.append({line, QStringLiteral("%1:%2: %3: the key appears twice").arg(fileName).arg(line).arg(dup)});
-    }
-    reader.Read(doc);
-    std::stable_sort(reader.m_errors.begin(), reader.m_errors.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& e : reader.m_errors) map.m_errors << e.second;
-    if (!map.m_errors.isEmpty()) map.m_devices.clear();
+    map.m_errors = json.Faults();
+    map.m_llFaults = json.FaultCount();
+    map.m_summary = json.Summary();
+    if (!json.Ok()) map.m_devices.clear();
     return map;
 }
 
@@ -437,11 +458,35 @@ QStringList clsTagMap::CheckElements(qint32 maxIndex) const {
             out << QStringLiteral("%1:%2: %3: element %4 is beyond the store's last element %5")
                        .arg(m_strFileName).arg(line).arg(path).arg(e).arg(maxIndex);
     };
+    if (m_heartbeatElement) check(*m_heartbeatElement, m_lHeartbeatLine, QStringLiteral("heartbeat_element"));
     for (const DeviceConfig& d : m_devices) {
         if (d.stateElement) check(*d.stateElement, d.lLine, d.strPath + QStringLiteral(".state_element"));
+        for (auto it = d.unitStateElements.constBegin(); it != d.unitStateElements.constEnd(); ++it)
+            check(it.value(), d.lLine, d.strPath + QStringLiteral(".unit_state_elements.%1").arg(it.key()));
         for (const TagConfig& t : d.tags) check(t.lElement, t.lLine, t.strPath + QStringLiteral(".element"));
     }
     return out;
+}
+
+void clsTagMap::CheckTlsFiles(const DeviceConfig& device) {
+    if (!device.Tls()) return;
+    auto check = [&](const QString& file, const char* what, bool secret) {
+        if (file.isEmpty()) return;
+        const QByteArray path = QFile::encodeName(file);
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0)
+            throw clsError(53, QStringLiteral("device %1: the %2 %3 cannot be found").arg(device.strName, QLatin1String(what), file));
+        if (!S_ISREG(st.st_mode))
+            throw clsError(70, QStringLiteral("device %1: the %2 %3 is not a plain file").arg(device.strName, QLatin1String(what), file));
+        if (::access(path.constData(), R_OK) != 0)
+            throw clsError(70, QStringLiteral("device %1: the %2 %3 cannot be read").arg(device.strName, QLatin1String(what), file));
+        if (secret && ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::geteuid()))
+            throw clsError(70, QStringLiteral("device %1: the %2 %3 must belong to you and be readable by you only (chmod 600)")
+                                   .arg(device.strName, QLatin1String(what), file));
+    };
+    check(device.strCaFile, "CA file", false);
+    check(device.strCertFile, "certificate file", false);
+    check(device.strKeyFile, "key file", true);
 }
 
 QString clsTagMap::ReadSecret(const DeviceConfig& device) {

@@ -43,14 +43,21 @@ QVariant Scaled(const TagConfig& t, double raw, const QVariant& plain) {
 }
 
 bool IsIntType(TagType t) {
-    return t == TagType::Int16 || t == TagType::UInt16 || t == TagType::Int32 || t == TagType::UInt32;
+    return t == TagType::Int16 || t == TagType::UInt16 || t == TagType::Int32 || t == TagType::UInt32 ||
+           t == TagType::Int64 || t == TagType::UInt64;
 }
+
+// Store values of whole numbers past 32 bits are reals (exact up to 2^53).
+bool IsWideType(TagType t) { return t == TagType::UInt32 || t == TagType::Int64 || t == TagType::UInt64; }
 
 void IntRange(TagType t, double& lo, double& hi) {
     switch (t) {
     case TagType::Int16: lo = -32768; hi = 32767; break;
     case TagType::UInt16: lo = 0; hi = 65535; break;
     case TagType::Int32: lo = -2147483648.0; hi = 2147483647.0; break;
+    // The largest reals below 2^63 and 2^64: each converts to the integer type exactly.
+    case TagType::Int64: lo = -9223372036854775808.0; hi = 9223372036854774784.0; break;
+    case TagType::UInt64: lo = 0; hi = 18446744073709549568.0; break;
     default: lo = 0; hi = 4294967295.0; break;
     }
 }
@@ -109,10 +116,13 @@ bool NumberValue(const TagConfig& t, double d, QVariant& value, QString& error) 
         double lo = 0, hi = 0;
         IntRange(t.eType, lo, hi);
         if (d != std::floor(d) || d < lo || d > hi) {
-            error = QStringLiteral("%1 is not a %2").arg(NumberToText(d), TagTypeName(t.eType));
+            error = QStringLiteral("%1 is not %2 %3")
+                        .arg(NumberToText(d), TagTypeName(t.eType).startsWith(QLatin1Char('u')) ? QStringLiteral("a")
+                                                                                                  : QStringLiteral("an"),
+                             TagTypeName(t.eType));
             return false;
         }
-        value = Scaled(t, d, t.eType == TagType::UInt32 ? QVariant(d) : QVariant(qint32(d)));
+        value = Scaled(t, d, IsWideType(t.eType) ? QVariant(d) : QVariant(qint32(d)));
         return true;
     }
     if (t.eType == TagType::Auto && !t.Scaled() && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) {
@@ -269,6 +279,14 @@ QVariant DecodeRegisters(const TagConfig& t, const quint16* words) {
         std::memcpy(&d, &bits, sizeof d);
         return Scaled(t, d, d);
     }
+    case TagType::Int64: {
+        const double v = double(qint64(Gather(t, words, 4)));
+        return Scaled(t, v, v);
+    }
+    case TagType::UInt64: {
+        const double v = double(Gather(t, words, 4));
+        return Scaled(t, v, v);
+    }
     case TagType::String: {
         QByteArray bytes;
         for (int i = 0; i < t.Count(); ++i) {
@@ -320,6 +338,8 @@ bool EncodeRegisters(const TagConfig& t, const QVariant& value, QVector<quint16>
     case TagType::UInt16: Scatter(t, quint16(d), 1, words); break;
     case TagType::Int32: Scatter(t, quint32(qint32(d)), 2, words); break;
     case TagType::UInt32: Scatter(t, quint32(d), 2, words); break;
+    case TagType::Int64: Scatter(t, quint64(qint64(d)), 4, words); break;
+    case TagType::UInt64: Scatter(t, quint64(d), 4, words); break;
     case TagType::Float32: {
         const float f = float(d);
         quint32 bits = 0;

@@ -28,11 +28,23 @@ public:
 
     ~MqttTestBroker() { Stop(); }
 
+    // The next Start() listens with TLS on Port(): the broker's certificate and
+    // key, and with `clientCa` set, clients must show a certificate that authority
+    // signed. PlainPort() then takes plain clients (the test's own).
+    void SetTls(const QString& cert, const QString& key, const QString& clientCa = QString()) {
+        m_tls = "certfile " + QFile::encodeName(cert) + "\nkeyfile " + QFile::encodeName(key) + "\n";
+        if (!clientCa.isEmpty())
+            m_tls += "cafile " + QFile::encodeName(clientCa) + "\nrequire_certificate true\n";
+        m_lPlainPort = FreePort();
+        m_tls += "listener " + QByteArray::number(m_lPlainPort) + " 127.0.0.1\n";
+    }
+    int PlainPort() const { return m_lPlainPort ? m_lPlainPort : m_lPort; }
+
     // `user` non-empty: only that user with `password` may connect.
     bool Start(const QString& user = QString(), const QString& password = QString()) {
         if (!m_dir.isValid() || Program().isEmpty()) return false;
         if (m_lPort == 0) m_lPort = FreePort();
-        QByteArray conf = "listener " + QByteArray::number(m_lPort) + " 127.0.0.1\npersistence false\n";
+        QByteArray conf = "listener " + QByteArray::number(m_lPort) + " 127.0.0.1\n" + m_tls + "persistence false\n";
         // Started as root, the broker would drop to its own user and could not read
         // the test's files; as anyone else it keeps the user it was started as.
         if (const passwd* pw = ::getpwuid(::geteuid())) conf += QByteArray("user ") + pw->pw_name + "\n";
@@ -87,6 +99,9 @@ public:
     }
 
 private:
+    QByteArray m_tls;
+    int m_lPlainPort = 0;
+
     bool Listening() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};

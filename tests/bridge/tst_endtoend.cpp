@@ -150,7 +150,7 @@ void tst_endtoend::panelToControllerAndBack() {
     status.start(Bridge(), {"--status", mapFile});
     QVERIFY(status.waitForFinished(10000));
     QCOMPARE(status.exitCode(), 1);
-    QVERIFY(status.readAllStandardError().contains("no bridge runs for"));
+    QVERIFY(status.readAllStandardError().contains("no quorvel-bridge runs for"));
 
     w.PanelStop();
     w.Unload();

@@ -7,6 +7,7 @@
 #include "bridge/modReadPlan.h"
 #include "platform/modVariant.h"
 #include <QtTest>
+#include <cstring>
 
 using namespace qv;
 
@@ -23,6 +24,7 @@ private slots:
     void serverGoesAwayAndComesBack();
     void deviceException();
     void deviceDoesNotAnswer();
+    void deadband();
 };
 
 namespace {
@@ -133,6 +135,12 @@ void tst_modbus::types_data() {
     QTest::newRow("scale and offset round half to even")
         << R"("type": "uint16", "scale": 2, "offset": -10)" << QList<int>{5} << QVariant(0.0) << QVariant(11)
         << QList<int>{10};
+    QTest::newRow("int64") << R"("type": "int64")" << QList<int>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFE} << QVariant(-2.0)
+                           << QVariant(5000000000.0) << QList<int>{0, 1, 0x2A05, 0xF200};
+    QTest::newRow("uint64 low word first") << R"("type": "uint64", "word_order": "low_first")" << QList<int>{0, 1, 0, 0}
+                                           << QVariant(65536.0) << QVariant(4294967296.0) << QList<int>{0, 0, 1, 0};
+    QTest::newRow("linear scaling") << R"("type": "int16", "raw_min": 0, "raw_max": 27648, "eng_min": 0, "eng_max": 100)"
+                                    << QList<int>{13824} << QVariant(50.0) << QVariant(25.0) << QList<int>{6912};
     QTest::newRow("text holding a number") << R"("type": "int16")" << QList<int>{7} << QVariant(qint32(7))
                                            << QVariant(QStringLiteral("-8")) << QList<int>{0xFFF8};
 }
@@ -323,6 +331,33 @@ void tst_modbus::deviceDoesNotAnswer() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(3)), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 5000);
     QCOMPARE(rig.Reported("answers again"), 1);
+}
+
+// A float with a deadband reaches the store only when it moved at least that far
+// from the value last stored.
+void tst_modbus::deadband() {
+    ModbusTestServer server;
+    QVERIFY(server.Start());
+    auto set = [&](float f) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof f);
+        server.SetRegisters(0, {quint16(bits >> 16), quint16(bits & 0xFFFF)});
+    };
+    set(10.0f);
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 0, "type": "float32", "deadband": 0.5})"}),
+                  server.Port());
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(10.0), 5000);
+    set(10.25f);
+    QTest::qWait(150);
+    set(10.375f); // every step within 0.5 of the stored 10
+    QTest::qWait(150);
+    QCOMPARE(rig.WriteCount(1), 1);
+    set(10.5f);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(10.5), 5000);
+    set(10.0f);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(10.0), 5000);
+    QCOMPARE(rig.WriteCount(1), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_modbus)

@@ -4,6 +4,8 @@
 #include "BridgeRig.h"
 #include "MqttTestBroker.h"
 #include "platform/modVariant.h"
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qv;
@@ -18,6 +20,9 @@ private slots:
     void password_data();
     void password();
     void brokerGoesAwayAndComesBack();
+    void operatorWritesWithAnotherPublisher();
+    void tls_data();
+    void tls();
 };
 
 namespace {
@@ -179,6 +184,112 @@ void tst_mqtt::brokerGoesAwayAndComesBack() {
     client.Publish("in", "77");
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(77)), 5000);
     QCOMPARE(rig.Reported("does not answer"), 1);
+}
+
+// Every value an operator writes is published exactly once, also while another
+// client publishes on the same topic (which the bridge reads back into the store).
+void tst_mqtt::operatorWritesWithAnotherPublisher() {
+    MqttTestBroker broker;
+    QVERIFY(broker.Start());
+    BridgeRig rig(Map({R"({"element": 1, "topic": "speed", "direction": "both", "qos": 1})"}), broker.Port());
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 5000);
+    MqttTestClient watcher(broker.Port());
+    watcher.Subscribe("speed");
+    MqttTestClient other(broker.Port());
+    for (int k = 1; k <= 40; ++k) {
+        rig.store->SetValue(1, k);
+        other.Publish("speed", QByteArray::number(1000 + k));
+        QTest::qWait(20);
+        watcher.Pump(30);
+    }
+    auto fromBridge = [&] {
+        QList<int> got;
+        for (const auto& m : watcher.messages)
+            if (m.payload.toInt() <= 40) got << m.payload.toInt();
+        return got;
+    };
+    QList<int> expected;
+    for (int k = 1; k <= 40; ++k) expected << k;
+    for (int i = 0; i < 100 && fromBridge().size() < 40; ++i) {
+        watcher.Pump(20);
+        QTest::qWait(10);
+    }
+    QCOMPARE(fromBridge(), expected);
+    QCOMPARE(rig.Status().llDropped, qint64(0));
+}
+
+// MQTT over TLS against mosquitto with certificates the test makes with openssl:
+// the broker's certificate is checked against the authority named in the map.
+void tst_mqtt::tls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("server certificate checked") << "server";
+    QTest::newRow("client certificate too") << "client";
+    QTest::newRow("another authority refused") << "wrong-ca";
+    QTest::newRow("key readable by others refused") << "open-key";
+}
+
+void tst_mqtt::tls() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    auto ssl = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("openssl", args);
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    QVERIFY(ssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Quorvel test CA"}));
+    QVERIFY(ssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "other.key", "-out", "other.crt", "-days", "2", "-subj", "/CN=Another CA"}));
+    {
+        QFile ext(dir.filePath("ext"));
+        QVERIFY(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+    }
+    for (const QString& who : {QStringLiteral("server"), QStringLiteral("client")}) {
+        QVERIFY(ssl(QStringList{"req"} + ec + QStringList{"-keyout", who + ".key", "-out", who + ".csr", "-subj", "/CN=127.0.0.1"}));
+        QVERIFY(ssl({"x509", "-req", "-in", who + ".csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-out", who + ".crt", "-days", "2", "-extfile", "ext"}));
+        QFile::setPermissions(dir.filePath(who + ".key"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (kind == "open-key")
+        QFile::setPermissions(dir.filePath("client.key"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    MqttTestBroker broker;
+    broker.SetTls(dir.filePath("server.crt"), dir.filePath("server.key"),
+                  kind == "server" || kind == "wrong-ca" ? QString() : dir.filePath("ca.crt"));
+    QVERIFY(broker.Start());
+    QString tls = QStringLiteral(R"(, "ca_file": "%1")").arg(dir.filePath(kind == "wrong-ca" ? "other.crt" : "ca.crt"));
+    if (kind == "client" || kind == "open-key")
+        tls += QStringLiteral(R"(, "cert_file": "%1", "key_file": "%2")").arg(dir.filePath("client.crt"), dir.filePath("client.key"));
+    BridgeRig rig(Map({R"({"element": 1, "topic": "in"})", R"({"element": 2, "topic": "out", "direction": "write"})"}, tls),
+                  broker.Port());
+    if (kind == "open-key") {
+        QVERIFY(!rig.Start());
+        QVERIFY2(rig.Reported("the key file " + dir.filePath("client.key") + " must belong to you and be readable by you only"),
+                 qPrintable(rig.reports.join('\n')));
+        return;
+    }
+    QVERIFY(rig.Start());
+    if (kind == "wrong-ca") {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Reported("does not answer"), 1, 10000);
+        QCOMPARE(rig.store->GetValue(100), QVariant(false));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    MqttTestClient client(broker.PlainPort());
+    QVERIFY(client.Ok());
+    client.Subscribe("out");
+    client.Publish("in", "42");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(42)), 5000);
+    rig.store->SetValue(2, 7);
+    for (int i = 0; i < 200 && client.messages.isEmpty(); ++i) {
+        QTest::qWait(10); // the bridge's turns
+        client.Pump(10);
+    }
+    QCOMPARE(client.messages.value(0).payload, QByteArray("7"));
+    QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_mqtt)

@@ -1,7 +1,7 @@
 // The tag map: what a good map turns into, every kind of fault refused with the
 // line a person must look at, and passwords taken only from where they may be.
 #include "bridge/clsTagMap.h"
-#include "bridge/modJsonLines.h"
+#include "bridge/modTagCsv.h"
 #include "platform/clsError.h"
 #include <QFile>
 #include <QProcess>
@@ -13,7 +13,6 @@ using namespace qv;
 class tst_tagmap : public QObject {
     Q_OBJECT
 private slots:
-    void jsonLines();
     void modbusDefaultsAndTypes();
     void mqttTags();
     void refused_data();
@@ -25,6 +24,12 @@ private slots:
     void secrets();
     void checkCommand_data();
     void checkCommand();
+    void checkRefusesWhatIsNoMap_data();
+    void checkRefusesWhatIsNoMap();
+    void elementsBeyondTheStoreRefusedAs3();
+    void csvRoundTrip();
+    void csvRefused_data();
+    void csvRefused();
 };
 
 namespace {
@@ -40,21 +45,6 @@ QByteArray ModbusMap(const QStringList& tags, const QString& deviceExtra = QStri
 }
 
 } // namespace
-
-void tst_tagmap::jsonLines() {
-    const QByteArray text = "{\n  \"a\": 1,\n  \"b\": [\n    {\"c\": \"x\\\"y\"},\n    {\"c\": 2,\n     \"c\": 3}\n  ]\n}\n";
-    const JsonLines l = ScanJsonLines(text);
-    QCOMPARE(l.LineOf(QString()), 1);
-    QCOMPARE(l.LineOf("a"), 2);
-    QCOMPARE(l.LineOf("b"), 3);
-    QCOMPARE(l.LineOf("b[0].c"), 4);
-    QCOMPARE(l.LineOf("b[1]"), 5);
-    QCOMPARE(l.LineOf("b[1].c"), 6); // the later of two equal keys
-    QCOMPARE(l.LineOf("b[1].missing"), 5);
-    QCOMPARE(l.duplicates, QStringList{"b[1].c"});
-    QCOMPARE(LineOfOffset(text, 0), 1);
-    QCOMPARE(LineOfOffset(text, text.indexOf("\"b\"")), 3);
-}
 
 void tst_tagmap::modbusDefaultsAndTypes() {
     const clsTagMap map = clsTagMap::Parse(
@@ -124,13 +114,13 @@ void tst_tagmap::refused_data() {
         << ModbusMap({R"({"element": 1, "table": "coil", "address": 0})", R"({"element": 2, "table": "coil", "adress": 1})"})
         << ":5: devices[0].tags[1].adress: unknown key \"adress\"";
     QTest::newRow("bad type") << ModbusMap({R"({"element": 1, "table": "holding_register", "address": 0, "type": "float"})"})
-                              << ":4: devices[0].tags[0].type: \"float\" is not a type";
+                              << ":4: devices[0].tags[0].type: \"float\" is not a known type";
     QTest::newRow("bit table with a number type")
         << ModbusMap({R"({"element": 1, "table": "coil", "address": 0, "type": "int16"})"})
         << ":4: devices[0].tags[0].type: a coil holds one bit";
     QTest::newRow("writing an input register")
         << ModbusMap({R"({"element": 1, "table": "input_register", "address": 0, "direction": "both"})"})
-        << ":4: devices[0].tags[0].direction: a input_register can only be read";
+        << ":4: devices[0].tags[0].direction: an input_register can only be read";
     QTest::newRow("address out of range")
         << ModbusMap({R"({"element": 1, "table": "holding_register", "address": 65536})"})
         << ":4: devices[0].tags[0].address: \"address\" must be a whole number from 0 to 65535";
@@ -183,6 +173,27 @@ void tst_tagmap::refused_data() {
         << QByteArray("{\"devices\": [{\"name\": \"a\", \"protocol\": \"mqtt\", \"host\": \"h\", \"tags\": [\n"
                       "{\"element\": 1, \"topic\": \"t\", \"payload\": \"json\"}]}]}")
         << ":2: devices[0].tags[0]: \"field\" is missing";
+    QTest::newRow("linear scaling half given")
+        << ModbusMap({R"({"element": 1, "table": "holding_register", "address": 0, "raw_min": 0, "raw_max": 10})"})
+        << ":4: devices[0].tags[0]: linear scaling needs all of raw_min, raw_max, eng_min and eng_max";
+    QTest::newRow("linear scaling and scale")
+        << ModbusMap({R"({"element": 1, "table": "holding_register", "address": 0, "raw_min": 0, "raw_max": 10, "eng_min": 0, "eng_max": 1, "scale": 2})"})
+        << ":4: devices[0].tags[0]: give \"scale\"/\"offset\" or raw_min";
+    QTest::newRow("negative deadband")
+        << ModbusMap({R"({"element": 1, "table": "holding_register", "address": 0, "type": "float32", "deadband": -1})"})
+        << ":4: devices[0].tags[0].deadband: \"deadband\" must not be negative";
+    QTest::newRow("unit state of unit 300")
+        << ModbusMap({R"({"element": 1, "table": "coil", "address": 0})"}, ",\n\"unit_state_elements\": {\"300\": 9}")
+        << ":3: devices[0].unit_state_elements.300: a unit is a whole number from 0 to 255";
+    QTest::newRow("serial line with a port")
+        << QByteArray("{\"devices\": [\n{\"name\": \"a\", \"protocol\": \"modbus\", \"transport\": \"rtu\", \"device\": \"/dev/ttyS0\",\n\"port\": 502}]}")
+        << ":3: devices[0].port: a serial line has no \"port\"";
+    QTest::newRow("client certificate without authority")
+        << QByteArray("{\"devices\": [\n{\"name\": \"a\", \"protocol\": \"mqtt\", \"host\": \"h\", \"cert_file\": \"c\", \"key_file\": \"k\"}]}")
+        << ":2: devices[0]: TLS needs \"ca_file\"";
+    QTest::newRow("heartbeat on a state element")
+        << QByteArray("{\"heartbeat_element\": 5, \"devices\": [\n{\"name\": \"a\", \"protocol\": \"mqtt\", \"host\": \"h\", \"state_element\": 5}]}")
+        << ":2: devices[0].state_element: element 5 shows the state of the bridge (heartbeat) already";
     QTest::newRow("qos 2") << QByteArray("{\"devices\": [{\"name\": \"a\", \"protocol\": \"mqtt\", \"host\": \"h\", \"tags\": [\n"
                                          "{\"element\": 1, \"topic\": \"t\", \"qos\": 2}]}]}")
                            << ":2: devices[0].tags[0].qos: \"qos\" must be a whole number from 0 to 1";
@@ -280,6 +291,15 @@ void tst_tagmap::checkCommand_data() {
                               << "MAP: 1 devices, 1 tags: map accepted" << "";
     QTest::newRow("refused") << ModbusMap({R"({"element": 1, "table": "coil", "address": 0, "type": "int16"})"}) << 3 << ""
                              << "quorvel-bridge: MAP:4: devices[0].tags[0].type:";
+    QTest::newRow("password variable not set")
+        << QByteArray(R"({"devices": [{"name": "b", "protocol": "mqtt", "host": "h", "user": "u",
+            "password_env": "QV_TEST_UNSET_PASSWORD", "tags": []}]})")
+        << 1 << "" << "quorvel-bridge: device b: the environment variable QV_TEST_UNSET_PASSWORD that holds its password is not set";
+    QTest::newRow("password file missing")
+        << QByteArray(R"({"devices": [{"name": "b", "protocol": "mqtt", "host": "h", "user": "u",
+            "password_file": "/nonexistent/pw", "tags": []}]})")
+        << 1 << "" << "quorvel-bridge: device b: the password file /nonexistent/pw cannot be found";
+    QTest::newRow("the example") << QByteArray("EXAMPLE") << 0 << "EXAMPLE: 2 devices," << "";
 }
 
 void tst_tagmap::checkCommand() {
@@ -288,11 +308,16 @@ void tst_tagmap::checkCommand() {
     QFETCH(QString, stdoutStart);
     QFETCH(QString, stderrStart);
     QTemporaryDir dir;
-    const QString file = dir.filePath("map.json");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
+    QString file = dir.filePath("map.json");
+    if (text == "EXAMPLE") {
+        file = QStringLiteral(QUORVEL_SOURCE_DIR "/examples/plant-map.json");
+        stdoutStart.replace("EXAMPLE", file);
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    qunsetenv("QV_TEST_UNSET_PASSWORD");
     QProcess p;
     p.start(QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-bridge"), {"--check", file});
     QVERIFY(p.waitForFinished(30000));
@@ -304,6 +329,124 @@ void tst_tagmap::checkCommand() {
     const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
     QVERIFY2(begins(out, stdoutStart), out.constData());
     QVERIFY2(begins(err, stderrStart), err.constData());
+}
+
+// A map named on the command line that is no regular file, or too large, is
+// refused at once: /dev/zero was once read until memory ran out, a FIFO waited for
+// a writer for ever.
+void tst_tagmap::checkRefusesWhatIsNoMap_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
+    QTest::newRow("link to /dev/zero named .json") << "zero-link" << "not a regular file";
+    QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("folder") << "folder" << "";
+    QTest::newRow("65 MiB of blanks") << "large" << "";
+}
+
+void tst_tagmap::checkRefusesWhatIsNoMap() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString file = dir.filePath("map.json");
+    if (kind == "/dev/zero") file = kind;
+    if (kind == "zero-link") QVERIFY(QFile::link("/dev/zero", file));
+    if (kind == "fifo") QCOMPARE(QProcess::execute("mkfifo", {file}), 0);
+    if (kind == "folder") QVERIFY(QDir().mkpath(file));
+    if (kind == "large") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(65 << 20));
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-bridge"), {"--check", file});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 3);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith("quorvel-bridge: " + file + ": "), qPrintable(err));
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QVERIFY2(err.contains("map refused (1 faults)"), qPrintable(err));
+}
+
+// A map whose elements the store does not have is a refused map (exit code 3, as
+// the documentation says), not a failed bridge.
+void tst_tagmap::elementsBeyondTheStoreRefusedAs3() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("map.json");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ModbusMap({R"({"element": 2000000, "table": "coil", "address": 0})"}, R"(, "port": 1)"));
+    f.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEL_BRIDGE_STATUS_DIR", dir.filePath("status"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-bridge"), {file, "--vars", "sqlite:" + dir.filePath("v.db")});
+    QVERIFY(p.waitForFinished(20000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 3);
+    QVERIFY2(err.contains(file + ":4: devices[0].tags[0].element: element 2000000 is beyond the store's last element"),
+             qPrintable(err));
+}
+
+// The example's tags out to a table and back in: the same map, tag for tag; an
+// edited table changes the tags of its device and keeps the rest of the map.
+void tst_tagmap::csvRoundTrip() {
+    const QString example = QStringLiteral(QUORVEL_SOURCE_DIR "/examples/plant-map.json");
+    const clsTagMap before = clsTagMap::Load(example);
+    QVERIFY(before.Ok());
+    const QByteArray csv = ExportTagCsv(before);
+    QFile f(example);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QByteArray out;
+    QStringList faults;
+    QVERIFY2(ImportTagCsv(csv, "tags.csv", text, "plant.json", out, faults), qPrintable(faults.join('\n')));
+    const clsTagMap after = clsTagMap::Parse(out, "new.json");
+    QVERIFY2(after.Ok(), qPrintable(after.Errors().join('\n')));
+    QCOMPARE(ExportTagCsv(after), csv);
+    QCOMPARE(after.HeartbeatElement(), before.HeartbeatElement());
+    QCOMPARE(after.Devices()[0].unitStateElements, before.Devices()[0].unitStateElements);
+
+    // A spreadsheet's table: columns in its own order, quotes, a comment.
+    const QByteArray sheet = "comment,address,device,element,table,type,scale\r\n"
+                             "\"Pump, \"\"main\"\"\",7,press-plc,40,holding_register,uint16,0.5\r\n"
+                             ",8,PRESS-PLC,41,coil,,\r\n";
+    QVERIFY2(ImportTagCsv(sheet, "tags.csv", text, "plant.json", out, faults), qPrintable(faults.join('\n')));
+    const clsTagMap edited = clsTagMap::Parse(out, "new.json");
+    QVERIFY2(edited.Ok(), qPrintable(edited.Errors().join('\n')));
+    QCOMPARE(edited.Devices()[0].tags.size(), 2);
+    QCOMPARE(edited.Devices()[0].tags[0].lAddress, 7);
+    QCOMPARE(edited.Devices()[0].tags[0].dScale, 0.5);
+    QCOMPARE(edited.Devices()[0].tags[1].eTable, ModbusTable::Coil);
+    QCOMPARE(edited.Devices()[1].tags.size(), before.Devices()[1].tags.size());
+    QVERIFY(out.contains("\"comment\":\"Pump, \\\"main\\\"\""));
+}
+
+void tst_tagmap::csvRefused_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a type the map refuses")
+        << QByteArray("device,element,table,address,type\npress-plc,1,holding_register,0,int16\npress-plc,2,coil,1,float\n")
+        << "tags.csv:3: devices[0].tags[1].type: \"float\" is not a known type";
+    QTest::newRow("no such device") << QByteArray("device,element\npress,1\n")
+                                    << "tags.csv:2: device: \"press\" is not a device of plant.json";
+    QTest::newRow("unknown column") << QByteArray("device,adress\n") << "tags.csv:1: unknown column \"adress\"";
+    QTest::newRow("not a number") << QByteArray("device,element\npress-plc,one\n")
+                                  << "tags.csv:2: element: \"one\" is not a number";
+    QTest::newRow("quote not closed") << QByteArray("device,comment\npress-plc,\"open\n\n") << "tags.csv:2: a quoted cell";
+}
+
+void tst_tagmap::csvRefused() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, fault);
+    QFile f(QStringLiteral(QUORVEL_SOURCE_DIR "/examples/plant-map.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray out;
+    QStringList faults;
+    QVERIFY(!ImportTagCsv(csv, "tags.csv", f.readAll(), "plant.json", out, faults));
+    QVERIFY(out.isEmpty());
+    QVERIFY2(faults.value(0).startsWith(fault), qPrintable(faults.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_tagmap)

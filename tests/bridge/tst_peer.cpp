@@ -1,0 +1,349 @@
+// The bridge against a Modbus device nobody here wrote (Debian's pymodbus, see
+// modbus_peer.py): operator writes to a value the device keeps changing, values
+// the device never took, replies from the wrong unit, servers that accept and then
+// fail, and reconnect pauses.
+#include "BridgeRig.h"
+#include "ModbusPeer.h"
+#include "ModbusTestServer.h"
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qv;
+
+class tst_peer : public QObject {
+    Q_OBJECT
+private slots:
+    void operatorWritesUnderChangingDevice_data();
+    void operatorWritesUnderChangingDevice();
+    void writesWhileAwayGiveWayToTheDevice();
+    void refusedValuesGiveWayToTheDevice_data();
+    void refusedValuesGiveWayToTheDevice();
+    void replyFromAnotherUnitRefused();
+    void reconnectPauseGrowsUntilAPollWorks_data();
+    void reconnectPauseGrowsUntilAPollWorks();
+    void silentUnitBehindGateway();
+    void flappingDeviceSummedUp();
+    void heartbeat();
+    void rtu_data();
+    void rtu();
+    void forcedMultipleWrite();
+};
+
+namespace {
+
+const char* const kDevice = R"({"devices": [{"name": "plc", "protocol": "modbus", "host": "127.0.0.1", "port": PORT,
+    "poll_ms": %1, "timeout_ms": %2, "retry_max_ms": %3, "state_element": 100, "tags": [%4]}]})";
+
+QString Map(const QStringList& tags, int pollMs = 20, int timeoutMs = 300, int retryMaxMs = 400) {
+    return QString::fromLatin1(kDevice).arg(pollMs).arg(timeoutMs).arg(retryMaxMs).arg(tags.join(QStringLiteral(",\n")));
+}
+
+} // namespace
+
+// Every value an operator writes reaches the device exactly once, also when the
+// device changes the same register between the operator's writes (every 100 ms
+// here, polled every 20 ms, so readings and writes meet in one turn often).
+void tst_peer::operatorWritesUnderChangingDevice_data() {
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("run 1, 100 ms apart") << 100;
+    QTest::newRow("run 2, 70 ms apart") << 70;
+    QTest::newRow("run 3, 130 ms apart") << 130;
+}
+
+void tst_peer::operatorWritesUnderChangingDevice() {
+    QFETCH(int, gapMs);
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--tick", "5"}));
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 5, "direction": "both"})"}), port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    for (int k = 1; k <= 40; ++k) {
+        rig.store->SetValue(1, k);
+        QTest::qWait(gapMs);
+    }
+    auto taken = [&] {
+        QStringList got;
+        for (const QString& w : peer.Writes()) got << w;
+        return got;
+    };
+    QStringList expected;
+    for (int k = 1; k <= 40; ++k) expected << QStringLiteral("1 6 5 %1").arg(k);
+    QTRY_COMPARE_WITH_TIMEOUT(taken().size(), 40, 10000);
+    QCOMPARE(taken(), expected);
+    QTest::qWait(300);
+    QCOMPARE(taken().size(), 40);
+    QCOMPARE(rig.Status().llDropped, qint64(0));
+    QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join('\n')));
+    // And the device's own value keeps coming to the store.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.store->GetValue(1).toInt() >= 1000, 5000);
+}
+
+// Writes while the device is away are dropped; when it is back, the store shows
+// the device's values again, not the dropped ones.
+void tst_peer::writesWhileAwayGiveWayToTheDevice() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--init", "co 1 3 0;hr 1 7 5"}));
+    BridgeRig rig(Map({R"({"element": 1, "table": "coil", "address": 3, "direction": "both"})",
+                       R"({"element": 2, "table": "holding_register", "address": 7, "type": "int16", "direction": "both"})"}),
+                  port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(2), QVariant(qint32(5)), 10000);
+    QCOMPARE(rig.store->GetValue(1), QVariant(false));
+
+    peer.Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(false), 5000);
+    rig.store->SetValue(1, true);
+    rig.store->SetValue(2, 1234);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Status().llDropped, qint64(2), 5000);
+
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--init", "co 1 3 0;hr 1 7 7"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(2), QVariant(qint32(7)), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(false), 5000);
+    QVERIFY(peer.Writes().isEmpty());
+    QCOMPARE(rig.Reported("2 values written meanwhile were dropped"), 1);
+}
+
+// A value that does not fit the tag is reported and not written; the store then
+// shows the device's value again after the next poll.
+void tst_peer::refusedValuesGiveWayToTheDevice_data() {
+    QTest::addColumn<QString>("tag");       // type and what goes with it
+    QTest::addColumn<QString>("init");      // the device's registers, for --init
+    QTest::addColumn<QVariant>("refused");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QVariant>("device");   // the store value of what the device holds
+
+    QTest::newRow("70000 into int16") << R"("type": "int16")" << "hr 1 10 3" << QVariant(70000) << "does not fit int16"
+                                      << QVariant(qint32(3));
+    QTest::newRow("text into int16") << R"("type": "int16")" << "hr 1 10 3" << QVariant(QStringLiteral("ten"))
+                                     << "is not a number" << QVariant(qint32(3));
+    QTest::newRow("-1 into uint32") << R"("type": "uint32")" << "hr 1 10 0 9" << QVariant(-1) << "does not fit uint32"
+                                    << QVariant(9.0);
+    QTest::newRow("1e39 into float32") << R"("type": "float32")" << "hr 1 10 16320 0" << QVariant(1e39)
+                                       << "does not fit float32" << QVariant(1.5);
+    QTest::newRow("too long a text") << R"("type": "string", "length": 4)" << "hr 1 10 16706 17220"
+                                     << QVariant(QStringLiteral("ABCDE")) << "the tag holds 4" << QVariant(QStringLiteral("ABCD"));
+}
+
+void tst_peer::refusedValuesGiveWayToTheDevice() {
+    QFETCH(QString, tag);
+    QFETCH(QString, init);
+    QFETCH(QVariant, refused);
+    QFETCH(QString, why);
+    QFETCH(QVariant, device);
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--init", init}));
+    BridgeRig rig(
+        Map({QStringLiteral(R"({"element": 1, "table": "holding_register", "address": 10, "direction": "both", %1})").arg(tag)}),
+        port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), device, 10000);
+    rig.store->SetValue(1, refused);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Reported(why), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), device, 5000);
+    QVERIFY(peer.Writes().isEmpty());
+    QCOMPARE(rig.Status().llDropped, qint64(1));
+}
+
+// A reply that names another unit than the one asked is no reply: its values
+// never reach the store, and the device counts as not answering.
+void tst_peer::replyFromAnotherUnitRefused() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--units", "1,2", "--wrong-unit", "--init", "hr 1 0 6666;hr 2 0 6666"}));
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 0})"}), port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Reported("a reply from unit 2 to a request for unit 1"), 1, 10000);
+    QTest::qWait(300);
+    QVERIFY(!rig.store->GetValue(1).isValid() || rig.store->GetValue(1) != QVariant(qint32(6666)));
+    QCOMPARE(rig.store->GetValue(100), QVariant(false));
+    QCOMPARE(rig.Status().eState, LinkStatus::State::NotAnswering);
+}
+
+// A server that accepts connections but never answers properly gets growing
+// pauses between attempts, as one that refuses them does: the pause shrinks again
+// only after a poll went through. Pauses 100, 200, 400, 800 ms (the ceiling), plus
+// one 100 ms timeout or a quick fault each: about six attempts in three seconds,
+// where pauses reset at every accepted connection made about fifteen.
+void tst_peer::reconnectPauseGrowsUntilAPollWorks_data() {
+    QTest::addColumn<QString>("server");
+    QTest::newRow("accepts, never answers") << "mute";
+    QTest::newRow("answers with garbage") << "garbage";
+}
+
+void tst_peer::reconnectPauseGrowsUntilAPollWorks() {
+    QFETCH(QString, server);
+    ModbusTestServer mute;
+    ModbusPeer peer;
+    int port = 0;
+    if (server == "mute") {
+        QVERIFY(mute.Start());
+        mute.Mute(true);
+        port = mute.Port();
+    } else {
+        port = ModbusPeer::FreePort();
+        QVERIFY(peer.Start({"--tcp", QString::number(port), "--garbage", "1000000"}));
+    }
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 0})"}, 20, 100, 800), port);
+    QVERIFY(rig.Start());
+    QTest::qWait(3000);
+    rig.bridge->Stop();
+    const qint64 attempts = rig.Status().llRequests; // one poll request per connection
+    QVERIFY2(attempts >= 3 && attempts <= 8, qPrintable(QString::number(attempts)));
+    QCOMPARE(rig.Reported("does not answer"), 1);
+    if (server == "mute") QCOMPARE(qint64(mute.Connections()), attempts);
+}
+
+// Unit 1 answers, unit 2 behind the same gateway does not: only unit 2 is
+// reported and shown down; unit 1 is polled and written as usual on the one
+// connection.
+void tst_peer::silentUnitBehindGateway() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--units", "1", "--init", "hr 1 0 11"}));
+    QString map = Map({R"({"element": 1, "table": "holding_register", "address": 0, "direction": "both"})",
+                       R"({"element": 2, "table": "holding_register", "address": 0, "unit": 2})",
+                       R"({"element": 3, "table": "coil", "address": 0, "unit": 2, "direction": "write"})"},
+                      20, 200, 800);
+    map.replace(R"("state_element": 100,)", R"("state_element": 100, "unit_state_elements": {"1": 101, "2": 102},)");
+    BridgeRig rig(map, port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(11)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Reported("unit 2 does not answer"), 1, 5000);
+    QCOMPARE(rig.store->GetValue(100), QVariant(true));
+    QCOMPARE(rig.store->GetValue(101), QVariant(true));
+    QCOMPARE(rig.store->GetValue(102), QVariant(false));
+    QCOMPARE(rig.Status().silentUnits, QList<int>{2});
+
+    // Unit 1 keeps working: its values come every poll, its writes go out.
+    for (int v = 12; v < 15; ++v) {
+        QVERIFY(peer.Set("hr", 1, 0, {v}));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(v)), 2000);
+    }
+    rig.store->SetValue(1, 77);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Writes(), QStringList{"1 6 0 77"}, 5000);
+    rig.store->SetValue(3, true); // unit 2: dropped, not waiting for a timeout
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Status().llDropped, qint64(1), 5000);
+    QTest::qWait(1000);
+    QCOMPARE(rig.Reported("does not answer"), 1);
+    QCOMPARE(rig.Reported("plc (modbus 127.0.0.1:" + QString::number(port) + ") does not answer"), 0);
+    QCOMPARE(rig.Status().eState, LinkStatus::State::Connected);
+    QCOMPARE(rig.store->GetValue(100), QVariant(true));
+}
+
+// A device that answers one request in three: a few report lines, not one per
+// reconnect, and a state element that stays False instead of blinking.
+void tst_peer::flappingDeviceSummedUp() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--garbage", "3"}));
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 0})"}, 20, 200, 400), port);
+    QVERIFY(rig.Start());
+    QTest::qWait(6000);
+    const qint64 requests = rig.Status().llRequests;
+    QVERIFY2(requests >= 12, qPrintable(QString::number(requests))); // it did flap
+    QVERIFY2(rig.reports.size() <= 4, qPrintable(rig.reports.join('\n')));
+    QVERIFY2(rig.WriteCount(100) <= 3, qPrintable(QString::number(rig.WriteCount(100))));
+    QCOMPARE(rig.store->GetValue(100), QVariant(false));
+    rig.bridge->Stop(); // the summary of what was held back comes out at the end
+    QVERIFY2(rig.Reported("more like this") >= 1, qPrintable(rig.reports.join('\n')));
+}
+
+// The heartbeat element counts up once a second while the bridge runs, so a panel
+// can tell a bridge that was killed (its state elements stay as they were).
+void tst_peer::heartbeat() {
+    BridgeRig rig(QStringLiteral(R"({"heartbeat_element": 50, "devices": [{"name": "plc", "protocol": "modbus",
+        "host": "127.0.0.1", "port": 1, "tags": []}]})"));
+    QVERIFY(rig.Start());
+    QCOMPARE(rig.store->GetValue(50), QVariant(qint32(1)));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(50), QVariant(qint32(3)), 5000);
+    rig.bridge->Stop();
+    const QVariant last = rig.store->GetValue(50);
+    QTest::qWait(1200);
+    QCOMPARE(rig.store->GetValue(50), last);
+}
+
+// Modbus RTU: on a serial line (a pseudo-terminal pair made by socat, the device
+// on one end, the bridge on the other) with two units on the one line, and RTU
+// frames over TCP as gateways pass them; reads, writes, and a pause between frames.
+void tst_peer::rtu_data() {
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("frameDelayMs");
+    QTest::newRow("serial line") << "rtu" << 0;
+    QTest::newRow("serial line, 30 ms between frames") << "rtu" << 30;
+    QTest::newRow("over TCP") << "rtu_over_tcp" << 0;
+}
+
+void tst_peer::rtu() {
+    QFETCH(QString, transport);
+    QFETCH(int, frameDelayMs);
+    QTemporaryDir dir;
+    QProcess socat;
+    ModbusPeer peer;
+    QString where;
+    const QStringList init{"--units", "1,2", "--init", "hr 1 4 321;co 2 1 1"};
+    if (transport == "rtu") {
+        const QString socatExe = QStandardPaths::findExecutable("socat");
+        QVERIFY2(!socatExe.isEmpty(), "socat is not installed (scripts/install-deps.sh)");
+        socat.start(socatExe, {"pty,raw,echo=0,link=" + dir.filePath("device"), "pty,raw,echo=0,link=" + dir.filePath("bridge")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("device")) && QFile::exists(dir.filePath("bridge")), 10000);
+        QVERIFY(peer.Start(QStringList{"--serial", dir.filePath("device")} + init));
+        where = QStringLiteral(R"("transport": "rtu", "device": "%1", "baud": 19200, "parity": "none")").arg(dir.filePath("bridge"));
+    } else {
+        const int port = ModbusPeer::FreePort();
+        QVERIFY(peer.Start(QStringList{"--rtu-tcp", QString::number(port)} + init));
+        where = QStringLiteral(R"("transport": "rtu_over_tcp", "host": "127.0.0.1", "port": %1)").arg(port);
+    }
+    const QString map = QStringLiteral(R"({"devices": [{"name": "line", "protocol": "modbus", %1, "poll_ms": 20,
+        "timeout_ms": 500, "retry_max_ms": 400, "frame_delay_ms": %2, "state_element": 100, "tags": [
+        {"element": 1, "table": "holding_register", "address": 4, "direction": "both"},
+        {"element": 2, "table": "coil", "address": 1, "unit": 2, "direction": "both"}]}]})")
+                            .arg(where)
+                            .arg(frameDelayMs);
+    BridgeRig rig(map);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(321)), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(2), QVariant(true), 5000);
+    QCOMPARE(rig.store->GetValue(100), QVariant(true));
+    rig.store->SetValue(1, 654);
+    rig.store->SetValue(2, false);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Writes().size(), 2, 5000);
+    QCOMPARE(peer.Writes(), (QStringList{"1 6 4 654", "2 5 1 0"}));
+    QVERIFY(peer.Set("hr", 1, 4, {987}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(987)), 5000);
+    // Two read requests a poll; with a pause of 30 ms before each, at most about
+    // 16 polls a second instead of 50.
+    const qint64 polls = rig.Status().llPolls;
+    QTest::qWait(1000);
+    const qint64 perSecond = rig.Status().llPolls - polls;
+    if (frameDelayMs > 0) QVERIFY2(perSecond <= 17, qPrintable(QString::number(perSecond)));
+    else QVERIFY2(perSecond >= 10, qPrintable(QString::number(perSecond)));
+    QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join('\n')));
+    rig.bridge->Stop();
+    peer.Stop();
+    if (socat.state() != QProcess::NotRunning) {
+        socat.terminate();
+        socat.waitForFinished(3000);
+    }
+}
+
+// Devices without function 6 get single registers written with function 16.
+void tst_peer::forcedMultipleWrite() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port)}));
+    QString map = Map({R"({"element": 1, "table": "holding_register", "address": 3, "direction": "write"})"});
+    map.replace(R"("state_element": 100,)", R"("state_element": 100, "force_multiple_write": true,)");
+    BridgeRig rig(map, port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    rig.store->SetValue(1, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Writes(), QStringList{"1 16 3 5"}, 5000);
+}
+
+QTEST_GUILESS_MAIN(tst_peer)
+#include "tst_peer.moc"
