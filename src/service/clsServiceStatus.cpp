@@ -72,10 +72,12 @@ void clsServiceStatus::Release() {
 }
 
 bool clsServiceStatus::Read(QJsonObject& state, QString& text) const {
-    QLockFile probe(m_strPath + QStringLiteral(".lock"));
+    // No lock file (not even its folder): nothing ever ran or the last one ended.
+    const QString lock = m_strPath + QStringLiteral(".lock");
+    QLockFile probe(lock);
     probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
+    if (!QFile::exists(lock) || probe.tryLock(0)) {
+        if (probe.isLocked()) probe.unlock();
         text = QStringLiteral("no %1 runs for %2").arg(m_strProgram, m_strMap);
         return false;
     }

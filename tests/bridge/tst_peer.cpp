@@ -5,6 +5,7 @@
 #include "BridgeRig.h"
 #include "ModbusPeer.h"
 #include "ModbusTestServer.h"
+#include "runtime/modVarStore.h"
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@ class tst_peer : public QObject {
 private slots:
     void operatorWritesUnderChangingDevice_data();
     void operatorWritesUnderChangingDevice();
+    void operatorWritesFromAnotherProcess();
     void writesWhileAwayGiveWayToTheDevice();
     void refusedValuesGiveWayToTheDevice_data();
     void refusedValuesGiveWayToTheDevice();
@@ -78,6 +80,47 @@ void tst_peer::operatorWritesUnderChangingDevice() {
     QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join('\n')));
     // And the device's own value keeps coming to the store.
     QTRY_VERIFY_WITH_TIMEOUT(rig.store->GetValue(1).toInt() >= 1000, 5000);
+}
+
+// The same as plant engineers see it: quorvel-bridge (the program) on a SQLite
+// store, quorvel-vars setting the element from another process every 150 ms while
+// the device changes it every 100 ms.
+void tst_peer::operatorWritesFromAnotherProcess() {
+    QTemporaryDir dir;
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--tick", "5"}));
+    const QString mapFile = dir.filePath("plant.json");
+    {
+        QFile f(mapFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QString map = Map({R"({"element": 1, "table": "holding_register", "address": 5, "direction": "both"})"}, 50);
+        f.write(map.replace("PORT", QString::number(port)).toUtf8());
+    }
+    const QString url = "sqlite:" + dir.filePath("vars.db");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEL_BRIDGE_STATUS_DIR", dir.filePath("status"));
+    QProcess bridge;
+    bridge.setProcessEnvironment(env);
+    bridge.start(QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-bridge"), {mapFile, "--vars", url});
+    QVERIFY(bridge.waitForStarted(10000));
+    VarStoreRef store = OpenVarStore(url, 200);
+    QTRY_VERIFY_WITH_TIMEOUT((store->Poll(), store->GetValue(1).toInt() >= 1000), 10000);
+    for (int k = 1; k <= 40; ++k) {
+        QProcess set;
+        set.start(QStringLiteral(QUORVEL_BINARY_DIR "/bin/quorvel-vars"), {"--vars", url, "set", "1", QString::number(k)});
+        QVERIFY(set.waitForFinished(10000));
+        QCOMPARE(set.exitCode(), 0);
+        QTest::qWait(150);
+    }
+    QStringList expected;
+    for (int k = 1; k <= 40; ++k) expected << QStringLiteral("1 6 5 %1").arg(k);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.Writes().size(), 40, 10000);
+    QCOMPARE(peer.Writes(), expected);
+    bridge.terminate();
+    QVERIFY(bridge.waitForFinished(10000));
+    const QString err = QString::fromUtf8(bridge.readAllStandardError());
+    QVERIFY2(!err.contains("dropped") && !err.contains("not written"), qPrintable(err));
 }
 
 // Writes while the device is away are dropped; when it is back, the store shows

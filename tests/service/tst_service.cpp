@@ -132,7 +132,7 @@ void tst_service::getters() {
     QFETCH(QString, getter);
     QFETCH(QString, result);
     QFETCH(QString, fault);
-    const QByteArray text = "{\"o\":\n{" + (member.isEmpty() ? QByteArray(getter == "keys" ? "\"z\": 1" : "")
+    const QByteArray text = "{\n\"o\": {" + (member.isEmpty() ? QByteArray(getter == "keys" ? "\"z\": 1" : "")
                                                              : "\"k\": " + member) + "}}";
     clsJsonMap m("m.json");
     QVERIFY(m.Parse(text));
@@ -215,7 +215,9 @@ void tst_service::oneInstancePerMap() {
     QVERIFY(second.Read(state, text));
     QCOMPARE(state.value("devices").toInt(), 2);
     QCOMPARE(qint64(state.value("pid").toDouble()), QCoreApplication::applicationPid());
-    QCOMPARE(QFileInfo(first.Path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const QFileInfo folder(QFileInfo(first.Path()).absolutePath());
+    QCOMPARE(folder.permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther | QFile::ExeGroup),
+             QFile::Permissions());
     first.Release();
     QVERIFY(!QFile::exists(first.Path()));
     QVERIFY(!second.Read(state, text));
