@@ -2,10 +2,10 @@
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
+#include "platform/modSafeFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
@@ -192,20 +192,14 @@ bool CopyFolder(const QString& from, const QString& to) {
 }
 
 bool CopyOneFile(const QString& from, const QString& to) {
-    if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile()) return false;
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 16)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
+    if (from.isEmpty() || to.isEmpty()) return false;
+    QByteArray bytes;
+    QString why;
+    if (!ReadRegularFile(from, kMaxLibraryFileBytes, bytes, &why) || !WriteFileAtomic(to, bytes, &why)) {
+        DebugPrint(QStringLiteral("CopyOneFile - ") + why);
+        return false;
     }
-    if (in.error() != QFileDevice::NoError) out.cancelWriting();
-    return out.commit();
+    return true;
 }
 
 QString ShowFileDialog(int kind, const QString& filter, const QString& folder, int flags) {

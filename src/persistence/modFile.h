@@ -6,6 +6,7 @@
 // Folder operations never follow symbolic links: a link found inside a tree is
 // deleted, moved or copied as a link, so nothing outside the tree is ever touched.
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 namespace qv {
@@ -34,13 +35,20 @@ bool CreateFolder(const QString& path);
 // is itself a link loses only the link.
 bool DeleteFolderTree(const QString& path);
 // Moves a folder with its contents to `to`, which must not exist yet. A rename
-// where possible; across file systems a copy followed by deleting the source. A
-// failed copy removes its partial result and leaves the source as it was.
+// where possible; across file systems a copy (each file through CopyOneFile)
+// followed by deleting the source. A failed copy or sync removes the partial
+// result, leaves the source as it was and answers false.
 bool MoveFolder(const QString& from, const QString& to);
 // Copies a folder with its contents into `to` (created when missing; files of the
 // same name there are replaced). Refuses a target inside the source.
 bool CopyFolder(const QString& from, const QString& to);
-// Copies one file, replacing a file at `to` atomically.
+// The largest file a library copy takes (a picture is a few megabytes at most).
+constexpr qint64 kMaxLibraryFileBytes = qint64(256) * 1024 * 1024;
+
+// Copies one regular file of at most kMaxLibraryFileBytes, replacing a file at
+// `to` the way modSafeFile does (written beside it, synced, renamed, folder
+// synced): false when anything of it fails, a failed sync included, and then
+// `to` is as it was.
 bool CopyOneFile(const QString& from, const QString& to);
 
 // File question through clsMessageService: kind 0 open (title text 540 "Open"),

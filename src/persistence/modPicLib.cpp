@@ -1,13 +1,19 @@
 #include "persistence/modPicLib.h"
 #include "model/IPictureLookup.h"
+#include "persistence/modFile.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
+#include "platform/modSafeFile.h"
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryFile>
+#include <memory>
 #include <unistd.h>
 
 namespace qv {
@@ -58,9 +64,7 @@ bool LoadPictureLibrary() {
     for (const QFileInfo& fi : files) {
         if (fi.isSymLink() || fi.isHidden()) continue;
         if (!PictureExtensions().contains(fi.suffix(), Qt::CaseInsensitive)) continue;
-        QImageReader reader(fi.absoluteFilePath());
-        reader.setDecideFormatFromContent(true);
-        const QImage img = reader.read();
+        const QImage img = ReadLibraryPicture(fi.absoluteFilePath());
         if (img.isNull()) continue; // a format the image library cannot read is not a picture
         Library().append({QPixmap::fromImage(img), fi.fileName()});
     }
@@ -82,13 +86,15 @@ QString LibraryFilePath(const QString& fileName) {
 
 // Pictures are files of a few megabytes at most; anything far larger is refused
 // before it is read into memory.
-constexpr qint64 kMaxPictureBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = kMaxLibraryFileBytes;
 } // namespace
 
 QImage ReadLibraryPicture(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return ReadPicture(&f);
+    QByteArray bytes;
+    if (!ReadRegularFile(path, kMaxPictureBytes, bytes)) return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadPicture(&buffer);
 }
 
 int FindLibraryIndex(const QString& fileName) {
@@ -98,38 +104,85 @@ int FindLibraryIndex(const QString& fileName) {
     return -1;
 }
 
-PicImportResult ImportLibraryPicture(const QString& sourcePath) {
-    const QString name = QFileInfo(sourcePath).fileName();
-    if (g_strPicLibFolderPath.isEmpty() || !QFileInfo(g_strPicLibFolderPath).isDir()) return PicImportResult::Failed;
-    if (!IsSafeLibraryName(name) || name.startsWith(QLatin1Char('.'))) return PicImportResult::Failed;
-    if (FindLibraryIndex(name) >= 0) return PicImportResult::Duplicate;
+namespace {
+std::function<void()>& ImportHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// What an import does off the user-interface thread: read the source (a regular
+// file, the limit held while reading), check that it is a picture, and copy it
+// into `folder` under `name`. Touches nothing of the loaded library.
+PicImportResult CopyPictureIntoFolder(const QString& sourcePath, const QString& folder, const QString& name,
+                                      QImage& image) {
+    if (const std::function<void()>& hook = ImportHook()) hook();
+    QByteArray bytes;
+    QString why;
+    if (!ReadRegularFile(sourcePath, kMaxPictureBytes, bytes, &why)) {
+        DebugPrint(QStringLiteral("ImportLibraryPicture - ") + why);
+        // Too large to be a picture; anything else (a FIFO, a device, no rights)
+        // is a file that cannot be imported.
+        return why.endsWith(QLatin1String("too large")) ? PicImportResult::NotPicture : PicImportResult::Failed;
+    }
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        image = ReadPicture(&buffer);
+    }
+    if (image.isNull()) return PicImportResult::NotPicture;
     // A file the library left out (one it could not read) still holds the name.
-    const QStringList present = QDir(g_strPicLibFolderPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList present =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& other : present)
         if (other.compare(name, Qt::CaseInsensitive) == 0) return PicImportResult::Duplicate;
-
-    // A name the library does not list would vanish from it at the next load.
-    if (!PictureExtensions().contains(QFileInfo(name).suffix(), Qt::CaseInsensitive)) return PicImportResult::NotPicture;
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) return PicImportResult::Failed;
-    if (source.size() > kMaxPictureBytes) return PicImportResult::NotPicture;
-    const QByteArray bytes = source.readAll();
-    source.close();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage image = ReadPicture(&buffer);
-    if (image.isNull()) return PicImportResult::NotPicture;
-
-    const QString target = LibraryFilePath(name);
-    QTemporaryFile temp(LibraryFilePath(QStringLiteral(".import-XXXXXX")));
+    QString prefix = folder;
+    if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
+    QTemporaryFile temp(prefix + QStringLiteral(".import-XXXXXX"));
     if (!temp.open()) return PicImportResult::Failed;
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return PicImportResult::Failed;
     // QFile's rename never replaces an existing file.
-    if (!temp.rename(target)) return PicImportResult::Failed;
+    if (!temp.rename(prefix + name)) return PicImportResult::Failed;
     temp.setAutoRemove(false);
-    Library().append({QPixmap::fromImage(image), name});
+    return PicImportResult::Imported;
+}
+} // namespace
+
+void SetPictureImportHook(std::function<void()> hook) { ImportHook() = std::move(hook); }
+
+PicImportResult ImportLibraryPicture(const QString& sourcePath) {
+    const QString name = QFileInfo(sourcePath).fileName();
+    const QString folder = g_strPicLibFolderPath;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return PicImportResult::Failed;
+    if (!IsSafeLibraryName(name) || name.startsWith(QLatin1Char('.'))) return PicImportResult::Failed;
+    if (FindLibraryIndex(name) >= 0) return PicImportResult::Duplicate;
+    // A name the library does not list would vanish from it at the next load.
+    if (!PictureExtensions().contains(QFileInfo(name).suffix(), Qt::CaseInsensitive)) return PicImportResult::NotPicture;
+
+    // Reading, decoding and writing a picture of up to the limit can take seconds
+    // (a slow disk, a network folder, a large picture): a thread does it, and this
+    // one keeps handling its events meanwhile.
+    QImage image;
+    PicImportResult result = PicImportResult::Failed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            result = CopyPictureIntoFolder(sourcePath, folder, name, image);
+        }));
+        QEventLoop loop;
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        // Input to this thread's windows waits; timers, painting and other
+        // clients' calls go on.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker->wait();
+    } else {
+        result = CopyPictureIntoFolder(sourcePath, folder, name, image);
+    }
+    if (result != PicImportResult::Imported) return result;
+    // The library may have been replaced meanwhile (another panel opened): the
+    // picture is in the folder it was imported into, and in no other library.
+    if (g_strPicLibFolderPath == folder) Library().append({QPixmap::fromImage(image), name});
     return PicImportResult::Imported;
 }
 
@@ -161,9 +214,7 @@ std::optional<QPixmap> FindFolderPicture(const QString& fileName) {
     const QFileInfo fi(QDir(g_strPicLibFolderPath).filePath(fileName));
     if (!fi.isFile() || fi.isSymLink()) return std::nullopt;
     if (!PictureExtensions().contains(fi.suffix(), Qt::CaseInsensitive)) return std::nullopt;
-    QImageReader reader(fi.absoluteFilePath());
-    reader.setDecideFormatFromContent(true);
-    const QImage img = reader.read();
+    const QImage img = ReadLibraryPicture(fi.absoluteFilePath());
     if (img.isNull()) return std::nullopt;
     return QPixmap::fromImage(img);
 }

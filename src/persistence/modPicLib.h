@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -48,7 +49,9 @@ bool IsSafeLibraryName(const QString& fileName);
 int FindLibraryIndex(const QString& fileName);
 
 // Reads a picture file the way the library does (by content, any format the image
-// library reads); a null image when it is no picture.
+// library reads); a null image when it is no picture. Only a regular file is
+// read (a FIFO or device named like a picture is refused without waiting on it),
+// and no more than kMaxLibraryFileBytes of it. Any thread.
 QImage ReadLibraryPicture(const QString& path);
 
 enum class PicImportResult {
@@ -59,10 +62,21 @@ enum class PicImportResult {
 };
 
 // Imports the picture file at sourcePath into the library under its plain file
-// name. The bytes read once are both checked and copied; the copy is written to a
-// hidden temporary file in the library folder and renamed to its name, never over
-// an existing file. Whatever fails leaves the folder and the library as they were.
+// name. Only a regular file of at most kMaxLibraryFileBytes is read (the limit
+// held while reading); a FIFO, device or socket is Failed without waiting on it,
+// a larger file NotPicture. The bytes read once are both checked and copied; the
+// copy is written to a hidden temporary file in the library folder, synced and
+// renamed to its name, never over an existing file. Whatever fails leaves the
+// folder and the library as they were.
+// Called on the user-interface thread, the reading, decoding and writing run on a
+// thread of their own while this one runs its event loop without user input
+// (timers, painting and D-Bus calls go on; clicks wait): the caller disables
+// what must not change meanwhile. The picture joins the loaded library only when
+// that is still the library of the folder it was imported into.
 PicImportResult ImportLibraryPicture(const QString& sourcePath);
+
+// Test seam: called on the import's reading thread before it reads the source.
+void SetPictureImportHook(std::function<void()> hook);
 
 // Deletes the file of the entry at a position (from 0) from the library folder and
 // removes the entry. A file already gone counts as deleted. False, with folder and

@@ -8,6 +8,7 @@
 #include "persistence/clsPanelFile.h"
 #include "persistence/modFile.h"
 #include "persistence/modPicLib.h"
+#include "persistence/modTempPicLib.h"
 #include "platform/clsError.h"
 #include "platform/clsMessageHook.h"
 #include "platform/clsMessageService.h"
@@ -49,7 +50,6 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabBar>
 #include <QThread>
@@ -69,8 +69,6 @@ constexpr qint32 kSplitterWidth = 75;
 constexpr qint32 kSplitterMinimum = 1000;
 constexpr qint32 kScrollBarThickness = 285; // what the canvas reckons a page-area bar takes
 constexpr int kBusyPointer = 11;
-
-const QString kTempLibraryName = QStringLiteral("ImgLib Temp");
 
 struct ButtonSpec {
     const char* key;
@@ -546,17 +544,11 @@ bool frmFormDsgn::SaveWindowSettings() {
 }
 
 void frmFormDsgn::CreateTempLibrary() {
-    try {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             QStringLiteral("/Quorvel");
-        QDir().mkpath(base);
-        const QString folder = base + QLatin1Char('/') + kTempLibraryName;
-        if (PathExists(folder)) DeleteFolderTree(folder);
-        if (CreateFolder(folder)) {
-            g_strPicLibFolderPath = folder;
-            return;
-        }
-    } catch (const std::exception&) {
+    // A folder of this process's own: another running window keeps its pictures.
+    const QString folder = CreateTempPictureLibrary();
+    if (!folder.isEmpty()) {
+        g_strPicLibFolderPath = folder;
+        return;
     }
     LMsgBox(490, MsgBox::Exclamation);
 }
@@ -1551,10 +1543,11 @@ bool frmFormDsgn::SaveFile(const QString& strPath) {
             QString current = g_strPicLibFolderPath;
             while (current.endsWith(QLatin1Char('/'))) current.chop(1);
             if (!current.isEmpty()) {
-                if (GetFileNameOf(current).compare(kTempLibraryName, Qt::CaseInsensitive) == 0)
-                    MoveFolder(current, library);
-                else
-                    CopyFolder(current, library);
+                // Every picture must be on the disk beside the panel before the
+                // temporary ones go: a failed copy or sync fails the save and keeps them.
+                const bool carried = IsTempPictureLibrary(current) ? MoveFolder(current, library)
+                                                                   : CopyFolder(current, library);
+                if (!carried) return fail(QStringLiteral("picture library ") + library);
             }
             // The panel's pictures belong beside it even when there were none to
             // carry over.

@@ -41,6 +41,8 @@
 #include <cerrno>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -149,6 +151,7 @@ private slots:
     void standaloneCloseAsksToSave();
     void saveOpenKeepsZOrderAndNames();
     void libraryMovedThenCopied();
+    void saveFailsWhenAPictureCannotBeCarried();
     void failedOpenKeepsPanel_data();
     void failedOpenKeepsPanel();
     void openFileWithoutPages();
@@ -163,7 +166,10 @@ private:
         return w;
     }
     QString ConfigFile() const { return m_dir->path() + "/config/Quorvel/Quorvel.ini"; }
-    QString TempLibrary() const { return m_dir->path() + "/data/Quorvel/ImgLib Temp"; }
+    // This process's own: a second Quorvel has its own beside it.
+    QString TempLibrary() const {
+        return m_dir->path() + "/data/Quorvel/ImgLib Temp/" + QString::number(QCoreApplication::applicationPid());
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_lAnswer = MsgBox::OK;
@@ -877,6 +883,46 @@ void tst_formdsgn::libraryMovedThenCopied() {
     QVERIFY(w->OpenFile(m_dir->path() + "/third.xml"));
     QVERIFY(QFileInfo(m_dir->path() + "/third.img").isDir());
     QCOMPARE(PictureLibrary().size(), 0);
+    w->Unload();
+}
+
+// A new panel saved to another file system: its pictures are copied through the
+// safe write, and one whose sync fails fails the save (False) with the temporary
+// library and its pictures kept and still in use.
+void tst_formdsgn::saveFailsWhenAPictureCannotBeCarried() {
+    QTemporaryDir other(QStringLiteral("/dev/shm/quorvel-save-XXXXXX"));
+    struct stat a {}, b {};
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(m_dir->path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        QSKIP("no second file system at /dev/shm");
+    auto w = NewWindow();
+    const QString temp = g_strPicLibFolderPath;
+    QCOMPARE(temp, TempLibrary());
+    BmpFile(temp + "/red.bmp");
+    QVERIFY(LoadPictureLibrary());
+    FileFaultHooks hooks;
+    hooks.fnSyncFile = [](int fd) {
+        // Only the pictures' copies meet the failing disk.
+        const QString name = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        if (name.contains(".bmp")) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fdatasync(fd);
+    };
+    SetFileFaultHooks(hooks);
+    const QString panel = other.path() + "/panel.xml";
+    QVERIFY(!w->SaveFile(panel));
+    SetFileFaultHooks({});
+    QCOMPARE(g_strPicLibFolderPath, temp);
+    QVERIFY(QFile::exists(temp + "/red.bmp"));
+    QVERIFY(!QFileInfo::exists(other.path() + "/panel.img"));
+    QCOMPARE(PictureLibrary().size(), 1);
+    // Once the disk works, the same save carries them.
+    QVERIFY(w->SaveFile(panel));
+    QCOMPARE(g_strPicLibFolderPath, other.path() + "/panel.img");
+    QVERIFY(QFile::exists(other.path() + "/panel.img/red.bmp"));
+    QVERIFY(!QFileInfo::exists(temp));
     w->Unload();
 }
 
