@@ -40,6 +40,12 @@ Verbs:
   mode                 print the mode (0 design, 1 run)
   modified             print True when the panel has unsaved changes
   execute CMD          the reserved command (prints its empty result)
+  alarms list          print every alarm that is not normal, one a line:
+                       ID, state, priority, since, value, area, message
+  alarms ack ID        acknowledge an alarm (as you, from this station)
+  alarms ack-all       acknowledge every unacknowledged alarm
+  alarms shelve ID MINUTES REASON
+                       shelve an alarm for 1 to 10080 minutes
 
 Options:
   --hold               keep the object, and so the window, until interrupted
@@ -63,6 +69,7 @@ struct Verb {
     QString name;
     QString arg;   // empty: the verb reads
     bool bHasArg = false;
+    QStringList words; // alarms: the sub-verb and its arguments
 };
 
 bool IsInteger(const QString& s) {
@@ -116,6 +123,18 @@ QString ParseVerbs(const QStringList& args, QList<Verb>& verbs, bool& bHold, boo
             v.bHasArg = true;
             // The server has a working folder of its own.
             if (a != QLatin1String("execute") && !v.arg.isEmpty()) v.arg = QFileInfo(v.arg).absoluteFilePath();
+        } else if (a == QLatin1String("alarms")) {
+            const QString sub = i + 1 < args.size() ? args[i + 1] : QString();
+            const int n = sub == QLatin1String("list") || sub == QLatin1String("ack-all") ? 1
+                        : sub == QLatin1String("ack") ? 2 : sub == QLatin1String("shelve") ? 4 : 0;
+            if (n == 0) return QStringLiteral("alarms needs list, ack ID, ack-all or shelve ID MINUTES REASON");
+            if (i + n >= args.size()) return QStringLiteral("alarms %1 needs more arguments").arg(sub);
+            v.words = args.mid(i + 1, n);
+            i += n;
+            if (sub == QLatin1String("shelve") && (!IsInteger(v.words[2]) || v.words[2].toInt() < 1 || v.words[2].toInt() > 10080))
+                return QStringLiteral("alarms shelve: MINUTES from 1 to 10080");
+            v.arg = v.words.join(QLatin1Char(' '));
+            v.bHasArg = true;
         } else {
             return QStringLiteral("unknown verb: ") + a;
         }
@@ -197,6 +216,16 @@ bool Run(Client& c, const Verb& v) {
         r = c.Call(QStringLiteral("OpenFile"), {v.arg});
     } else if (v.name == QLatin1String("save")) {
         r = c.Call(QStringLiteral("SaveFile"), {v.arg});
+    } else if (v.name == QLatin1String("alarms")) {
+        const QString sub = v.words.value(0);
+        if (sub == QLatin1String("list")) r = c.Call(QStringLiteral("AlarmList"));
+        else if (sub == QLatin1String("ack")) r = c.Call(QStringLiteral("AlarmAck"), {v.words[1]});
+        else if (sub == QLatin1String("ack-all")) r = c.Call(QStringLiteral("AlarmAckAll"));
+        else r = c.Call(QStringLiteral("AlarmShelve"), {v.words[1], v.words[2].toInt(), v.words[3]});
+        if (r.type() == QDBusMessage::ReplyMessage && sub == QLatin1String("list")) {
+            for (const QString& line : r.arguments().value(0).toStringList()) Out(line);
+            return true;
+        }
     } else {
         r = c.Call(QStringLiteral("Execute"), {v.arg, QVariant::fromValue(QDBusVariant(QString()))});
     }

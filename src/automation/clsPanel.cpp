@@ -2,7 +2,17 @@
 #include "automation/IPanelHost.h"
 #include "platform/clsError.h"
 #include "platform/modDebug.h"
+#include "alarms/IAlarmJournal.h"
+#include "alarms/modAlarmRequests.h"
+#include "platform/modLocale.h"
+#include "runtime/IVarStore.h"
+#include "runtime/clsVarStoreUrl.h"
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusVariant>
+#include <QFileInfo>
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QVariantMap>
 
@@ -144,6 +154,18 @@ QString clsPanel::IntrospectionXml() {
         "      <arg name=\"strPath\" type=\"s\" direction=\"in\"/>\n"
         "      <arg name=\"result\" type=\"b\" direction=\"out\"/>\n"
         "    </method>\n"
+        "    <method name=\"AlarmList\">\n"
+        "      <arg name=\"result\" type=\"as\" direction=\"out\"/>\n"
+        "    </method>\n"
+        "    <method name=\"AlarmAck\">\n"
+        "      <arg name=\"strId\" type=\"s\" direction=\"in\"/>\n"
+        "    </method>\n"
+        "    <method name=\"AlarmAckAll\"/>\n"
+        "    <method name=\"AlarmShelve\">\n"
+        "      <arg name=\"strId\" type=\"s\" direction=\"in\"/>\n"
+        "      <arg name=\"lMinutes\" type=\"i\" direction=\"in\"/>\n"
+        "      <arg name=\"strReason\" type=\"s\" direction=\"in\"/>\n"
+        "    </method>\n"
         "    <method name=\"Release\"/>\n"
         "  </interface>\n");
 }
@@ -170,6 +192,10 @@ QDBusMessage clsPanel::HandleMessage(const QDBusMessage& msg) {
     }
 }
 
+namespace {
+QString CallerName(const QDBusMessage& msg);
+}
+
 QDBusMessage clsPanel::Call(const QDBusMessage& msg) {
     const QString member = msg.member();
     const QString sig = msg.signature();
@@ -184,10 +210,23 @@ QDBusMessage clsPanel::Call(const QDBusMessage& msg) {
         if (member == QLatin1String("PanelStart")) return none(&clsPanel::PanelStart);
         if (member == QLatin1String("PanelStop")) return none(&clsPanel::PanelStop);
         if (member == QLatin1String("Modified")) return msg.createReply(Modified());
+        if (member == QLatin1String("AlarmList")) return msg.createReply(AlarmList());
+        if (member == QLatin1String("AlarmAckAll")) {
+            AlarmAckAll(CallerName(msg));
+            return msg.createReply();
+        }
     }
     if (sig == QLatin1String("s")) {
         if (member == QLatin1String("OpenFile")) return msg.createReply(OpenFile(args.value(0).toString()));
         if (member == QLatin1String("SaveFile")) return msg.createReply(SaveFile(args.value(0).toString()));
+        if (member == QLatin1String("AlarmAck")) {
+            AlarmAck(args.value(0).toString(), CallerName(msg));
+            return msg.createReply();
+        }
+    }
+    if (sig == QLatin1String("sis") && member == QLatin1String("AlarmShelve")) {
+        AlarmShelve(args.value(0).toString(), args.value(1).toInt(), args.value(2).toString(), CallerName(msg));
+        return msg.createReply();
     }
     if (sig == QLatin1String("sv") && member == QLatin1String("Execute")) {
         const QVariant result = Execute(args.value(0).toString(), args.value(1).value<QDBusVariant>().variant());
@@ -195,12 +234,60 @@ QDBusMessage clsPanel::Call(const QDBusMessage& msg) {
         return msg.createReply(QVariant::fromValue(QDBusVariant(result.isValid() ? result : QVariant(QString()))));
     }
     static const char* const kMembers[] = {"Show", "Hide", "PanelStart", "PanelStop", "Modified",
-                                           "Execute", "OpenFile", "SaveFile", "Release"};
+                                           "Execute", "OpenFile", "SaveFile", "Release", "AlarmList",
+                                           "AlarmAck", "AlarmAckAll", "AlarmShelve"};
     for (const char* m : kMembers)
         if (member == QLatin1String(m))
             return Error(msg, "org.freedesktop.DBus.Error.InvalidArgs",
                          QStringLiteral("Wrong arguments (%1) for %2").arg(sig, member));
     return Error(msg, "org.freedesktop.DBus.Error.UnknownMethod", QStringLiteral("No such method: ") + member);
+}
+
+namespace {
+
+// The login name of the process that sent `msg`, as the bus knows it.
+QString CallerName(const QDBusMessage& msg) {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const uint uid = bus ? bus->serviceUid(msg.service()).value() : static_cast<uint>(::getuid());
+    const passwd* pw = ::getpwuid(uid);
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+int AlarmVerb(const QStringList& words, const QString& user, QStringList& out) {
+    const QString url = CurrentVarStoreUrl();
+    const QString journalUrl = AlarmJournalUrlFor(url);
+    if (journalUrl.startsWith(QLatin1String("sqlite:")) && !QFileInfo::exists(journalUrl.mid(7)))
+        throw clsError(5, QStringLiteral("no alarm server has run on %1").arg(clsVarStoreUrl::Redact(url)));
+    const AlarmJournalRef journal = OpenAlarmJournal(url, QString(), kInteractiveStoreWaitMs);
+    AlarmActor actor = AlarmActor::FromProcess(QStringLiteral("dbus"));
+    actor.strUser = user;
+    QString error;
+    const int rc = RunAlarmVerb(*journal, words, actor, out, error, IsJapaneseUi());
+    if (rc != 0) throw clsError(5, error);
+    return rc;
+}
+
+} // namespace
+
+QStringList clsPanel::AlarmList() {
+    QStringList out;
+    AlarmVerb({QStringLiteral("list")}, QString(), out);
+    return out;
+}
+
+void clsPanel::AlarmAck(const QString& strId, const QString& strUser) {
+    QStringList out;
+    AlarmVerb({QStringLiteral("ack"), strId}, strUser, out);
+}
+
+void clsPanel::AlarmAckAll(const QString& strUser) {
+    QStringList out;
+    AlarmVerb({QStringLiteral("ack-all")}, strUser, out);
+}
+
+void clsPanel::AlarmShelve(const QString& strId, qint32 lMinutes, const QString& strReason, const QString& strUser) {
+    QStringList out;
+    AlarmVerb({QStringLiteral("shelve"), strId, QString::number(lMinutes), strReason}, strUser, out);
 }
 
 QVariant clsPanel::GetProperty(const QString& strName) {

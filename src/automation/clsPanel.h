@@ -52,6 +52,13 @@ public:
     QVariant Execute(const QString& strCmd, const QVariant& vntParam); // reserved: Empty
     bool OpenFile(const QString& strPath);    // never throws; "" is True at once
     bool SaveFile(const QString& strPath);    // never throws; clears Modified
+    // Alarms of the window's variable store, through its alarm journal. The
+    // requests carry the calling user (from the bus) and "HOST/dbus"; an unknown
+    // id, a bad duration or no journal throw clsError 5 with the reason.
+    QStringList AlarmList();
+    void AlarmAck(const QString& strId, const QString& strUser);
+    void AlarmAckAll(const QString& strUser);
+    void AlarmShelve(const QString& strId, qint32 lMinutes, const QString& strReason, const QString& strUser);
 
     // ---- D-Bus
     // The reply (or error reply) to a call of kInterface or of

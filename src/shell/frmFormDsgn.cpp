@@ -34,6 +34,8 @@
 #include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/modGlobals.h"
 #include "shell/modWindow.h"
+#include "operate/clsRunAlarms.h"
+#include "runtime/clsVarStoreUrl.h"
 #include "shell/undo/clsPageCommands.h"
 #include <QAction>
 #include <QApplication>
@@ -172,6 +174,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objDesignChanges = std::make_unique<clsDesignChanges>(this);
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *m_grdProperties, *m_objDesignChanges);
+    m_objRunAlarms = new clsRunAlarms(*this);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &frmFormDsgn::Timer_Timer);
     // The window's own size until the settings or the user give another.
@@ -775,6 +778,7 @@ void frmFormDsgn::SwitchMode() {
     // 7.
     if (m_bDesignMode) m_timer.stop();
     else m_timer.start(g_lTimeInterval);
+    m_objRunAlarms->SetRunMode(!m_bDesignMode, CurrentVarStoreUrl());
     // 8.
     if (i > 0) {
         uctlPage* canvas = PageCanvas(i);

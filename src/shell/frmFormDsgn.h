@@ -27,6 +27,7 @@ class QLabel;
 class QScrollBar;
 class QTabBar;
 class QToolBar;
+namespace qv { class clsRunAlarms; }
 class QFrame;
 
 namespace qv {
@@ -325,6 +326,7 @@ private:
     // ---- widgets
     QWidget* m_wndClient = nullptr;          // the client area every measure refers to
     QToolBar* m_tbrEdit = nullptr;
+    clsRunAlarms* m_objRunAlarms = nullptr; // the alarm banner and window of run mode (a child)
     QToolBar* m_tbrToolBox = nullptr;
     QLabel* m_lblInfo = nullptr;
     QTabBar* m_tabPage = nullptr;

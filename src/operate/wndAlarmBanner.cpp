@@ -1,0 +1,102 @@
+#include "operate/wndAlarmBanner.h"
+#include "alarms/modAlarmRequests.h"
+#include "operate/clsAlarmWatch.h"
+#include "operate/modAlarmLook.h"
+#include "platform/modLocale.h"
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+
+namespace qv {
+
+wndAlarmBanner::wndAlarmBanner(clsAlarmWatch& watch, QWidget* parent) : QFrame(parent), m_watch(watch) {
+    setObjectName(QStringLiteral("AlarmBanner"));
+    setFrameShape(QFrame::StyledPanel);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    for (int p = 1; p <= 4; ++p) {
+        m_boxes[p] = new QLabel(this);
+        m_boxes[p]->setObjectName(QStringLiteral("AlarmCount%1").arg(p));
+        m_boxes[p]->setAlignment(Qt::AlignCenter);
+        m_boxes[p]->setMinimumWidth(90);
+        m_boxes[p]->setAutoFillBackground(true);
+        row->addWidget(m_boxes[p]);
+    }
+    m_headline = new QLabel(this);
+    m_headline->setObjectName(QStringLiteral("AlarmHeadline"));
+    m_headline->setTextFormat(Qt::PlainText);
+    row->addWidget(m_headline, 1);
+    m_blink.setInterval(500);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_bBlinkOn = !m_bBlinkOn;
+        Paint();
+    });
+    connect(&m_watch, &clsAlarmWatch::changed, this, &wndAlarmBanner::Update);
+    Update();
+}
+
+QString wndAlarmBanner::CountText(int priority) const {
+    const AlarmCounts& c = m_watch.Counts();
+    return QStringLiteral("%1 %2/%3").arg(AlarmPriorityName(priority)).arg(c.unacked[priority]).arg(c.active[priority]);
+}
+
+QString wndAlarmBanner::HeadlineText() const {
+    const AlarmCurrent* h = m_watch.Headline();
+    if (!h) return LStr(8127);
+    return QStringLiteral("%1  %2  %3").arg(AlarmTimeText(h->llSinceMs), AlarmPriorityName(h->lPriority), h->Message(IsJapaneseUi()));
+}
+
+void wndAlarmBanner::Update() {
+    const AlarmCounts& c = m_watch.Counts();
+    for (int p = 1; p <= 4; ++p) {
+        m_boxes[p]->setText(CountText(p));
+        m_boxes[p]->setToolTip(LFormat(8145, c.unacked[p], c.active[p]));
+    }
+    m_headline->setText(HeadlineText());
+    setAccessibleName(LStr(8100) + QStringLiteral(": ") + HeadlineText());
+    if (c.Unacked() > 0 && !m_blink.isActive()) m_blink.start();
+    if (c.Unacked() == 0) {
+        m_blink.stop();
+        m_bBlinkOn = true;
+    }
+    Paint();
+}
+
+void wndAlarmBanner::Paint() {
+    const AlarmCounts& c = m_watch.Counts();
+    for (int p = 1; p <= 4; ++p) {
+        QPalette pal = palette();
+        // Colour only where there is something to see; steady for acknowledged
+        // ones, blinking while any is unacknowledged.
+        const bool coloured = c.unacked[p] > 0 ? m_bBlinkOn : c.active[p] > 0;
+        if (coloured) {
+            pal.setColor(QPalette::Window, AlarmPriorityColor(p));
+            pal.setColor(QPalette::WindowText, AlarmPriorityTextColor(p));
+        }
+        m_boxes[p]->setPalette(pal);
+    }
+}
+
+void wndAlarmBanner::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit activated();
+    QFrame::mousePressEvent(event);
+}
+
+void wndAlarmBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        emit activated();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void wndAlarmBanner::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) Update();
+    QFrame::changeEvent(event);
+}
+
+} // namespace qv
