@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace qv {
@@ -89,10 +91,16 @@ void clsAlarmStatusFile::Release() {
 }
 
 bool clsAlarmStatusFile::Describe(QString& text) const {
+    // Looked at, never taken: a probe that took the lock for a moment would make a
+    // server starting at that moment believe another one runs.
     QLockFile probe(m_strPath + QStringLiteral(".lock"));
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
+    qint64 pid = 0;
+    QString host, app;
+    char name[256] = {};
+    ::gethostname(name, sizeof(name) - 1);
+    const bool held = probe.getLockInfo(&pid, &host, &app) && pid > 0 &&
+                      (host != QString::fromLocal8Bit(name) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (!held) {
         text = QStringLiteral("no alarm server runs for %1").arg(m_strMap);
         return false;
     }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# test time limit: 300
 # quorvel-alarms from the outside: --check on good and bad maps, one server per
 # map, requests from its command line, SIGTERM, and kill -9 at random moments of
 # a busy cycle, twenty times: after each restart the journal and the current
@@ -63,7 +64,8 @@ check "a second server on the map is refused" "1" "$(rc "$tool" "$work/map.json"
 check "status names the map" "map	$work/map.json" "$("$tool" --status "$work/map.json" | head -1)"
 "$vars" "${V[@]}" set 3 80 >/dev/null
 wait_for 10 sh -c "\"$tool\" ${V[*]} list | grep -q '^A3	active_unacked'"
-check "list shows the alarm" "A3	active_unacked	4" "$("$tool" "${V[@]}" list | cut -f1-3)"
+check "list shows the alarm" "A3	active_unacked	4" "$("$tool" "${V[@]}" list | grep '^A3	' | cut -f1-3)"
+check "never written elements are bad quality" "19" "$("$tool" "${V[@]}" list | grep -c '	bad_quality	')"
 check "state element" "1" "$("$vars" "${V[@]}" get 103)"
 check "ack of an unknown id" "quorvel-alarms: no alarm \"NOPE\"" "$("$tool" "${V[@]}" ack NOPE 2>&1)"
 check "ack" "0" "$(rc "$tool" "${V[@]}" ack A3)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# test time limit: 300
 # Alarms in the real program with real X input: the demo panel runs on an X
 # server of its own (Xvfb with openbox) against a SQLite store that quorvel-vars
 # simulate moves, with quorvel-alarms watching it (examples/plant-alarms.json).

@@ -11,6 +11,7 @@
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "runtime/modVarStore.h"
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
