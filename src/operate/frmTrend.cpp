@@ -135,14 +135,14 @@ frmTrend::frmTrend(HistoryRef history, QWidget* parent) : QWidget(parent, Qt::Wi
 
 frmTrend::~frmTrend() = default;
 
-bool frmTrend::AddSeries(const TrendSeriesSpec& spec) {
+bool frmTrend::AddSeries(const TrendSeriesSpec& wanted) {
     if (m_lines.size() >= kMaxSeries) return false;
     for (const Line& l : m_lines)
-        if (l.spec.lElement == spec.lElement) return false;
+        if (l.wanted.lElement == wanted.lElement) return false;
     Line line;
-    line.spec = spec;
+    line.wanted = wanted;
     line.series = new QLineSeries;
-    line.series->setName(Name(spec));
+    line.series->setName(Name(wanted));
     m_chart->addSeries(line.series);
     // After adding: the chart's theme would colour a series it receives.
     QPen pen(kColours[size_t(m_lines.size()) % std::size(kColours)]);
@@ -158,7 +158,7 @@ bool frmTrend::AddSeries(const TrendSeriesSpec& spec) {
 
 QList<TrendSeriesSpec> frmTrend::Series() const {
     QList<TrendSeriesSpec> out;
-    for (const Line& l : m_lines) out.append(l.spec);
+    for (const Line& l : m_lines) out.append(l.wanted);
     return out;
 }
 
@@ -173,12 +173,12 @@ void frmTrend::RebuildAxes() {
     // One axis per unit, or per element without a unit; the last one takes the rest.
     QList<QString> keys;
     for (Line& l : m_lines) {
-        const QString key = l.spec.strUnit.isEmpty() ? QStringLiteral("#%1").arg(l.spec.lElement) : l.spec.strUnit;
+        const QString key = l.wanted.strUnit.isEmpty() ? QStringLiteral("#%1").arg(l.wanted.lElement) : l.wanted.strUnit;
         qsizetype at = keys.indexOf(key);
         if (at < 0 && keys.size() < kMaxAxes) {
             keys.append(key);
             auto* axis = new QValueAxis;
-            axis->setTitleText(l.spec.strUnit.isEmpty() ? Name(l.spec) : l.spec.strUnit);
+            axis->setTitleText(l.wanted.strUnit.isEmpty() ? Name(l.wanted) : l.wanted.strUnit);
             axis->setLabelsColor(l.series->pen().color());
             m_chart->addAxis(axis, m_axesY.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
             m_axesY.append(axis);
@@ -193,7 +193,7 @@ void frmTrend::RebuildAxes() {
 
 void frmTrend::UpdateTitle() {
     QStringList names;
-    for (const Line& l : m_lines) names << Name(l.spec);
+    for (const Line& l : m_lines) names << Name(l.wanted);
     setWindowTitle(tr("Trend") + (names.isEmpty() ? QString() : QStringLiteral(" — ") + names.join(QStringLiteral(", "))));
 }
 
@@ -238,9 +238,9 @@ void frmTrend::Reload() {
         try {
             HistSample before;
             // The line starts at the left edge with the value that held there.
-            if (m_history->LastBefore(l.spec.lElement, m_llFrom, before) && before.IsNumeric())
+            if (m_history->LastBefore(l.wanted.lElement, m_llFrom, before) && before.IsNumeric())
                 pts.append(QPointF(double(m_llFrom), before.dValue));
-            for (const HistBucket& b : m_history->ReadDecimated(l.spec.lElement, m_llFrom, m_llTo, pixels))
+            for (const HistBucket& b : m_history->ReadDecimated(l.wanted.lElement, m_llFrom, m_llTo, pixels))
                 for (const HistPoint& p : b.Points()) pts.append(QPointF(double(p.llTimeMs), p.dValue));
         } catch (const clsError& e) {
             error = e.Description();
@@ -299,12 +299,12 @@ QString frmTrend::ReadOut(qint64 t) {
         HistSample s;
         QString v = QStringLiteral("—");
         try {
-            if (m_history->LastBefore(l.spec.lElement, t + 1, s)) v = CStr(s.Value());
+            if (m_history->LastBefore(l.wanted.lElement, t + 1, s)) v = CStr(s.Value());
         } catch (const clsError&) {
             v = QStringLiteral("?");
         }
-        parts << QStringLiteral("%1: %2%3").arg(Name(l.spec), v,
-                                                l.spec.strUnit.isEmpty() ? QString() : QStringLiteral(" ") + l.spec.strUnit);
+        parts << QStringLiteral("%1: %2%3").arg(Name(l.wanted), v,
+                                                l.wanted.strUnit.isEmpty() ? QString() : QStringLiteral(" ") + l.wanted.strUnit);
     }
     return parts.join(QStringLiteral("   "));
 }
@@ -372,7 +372,7 @@ void frmTrend::resizeEvent(QResizeEvent* event) {
 
 bool frmTrend::ExportCsv(const QString& path, QString* error) {
     QList<qint32> elements;
-    for (const Line& l : m_lines) elements.append(l.spec.lElement);
+    for (const Line& l : m_lines) elements.append(l.wanted.lElement);
     QByteArray text;
     try {
         bool bCut = false;
@@ -482,9 +482,9 @@ void frmTrend::AskAddVariable() {
     connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
     lay->addWidget(buttons);
     if (clsMessageService::Instance().ExecDialog(dlg) != QDialog::Accepted) return;
-    TrendSeriesSpec spec;
-    spec.lElement = number->value();
-    AddSeries(spec);
+    TrendSeriesSpec wanted;
+    wanted.lElement = number->value();
+    AddSeries(wanted);
 }
 
 } // namespace qv

@@ -50,7 +50,7 @@ public:
     ~frmTrend() override;
 
     // Adds a line; false when the element is shown already or the window is full.
-    bool AddSeries(const TrendSeriesSpec& spec);
+    bool AddSeries(const TrendSeriesSpec& wanted);
     QList<TrendSeriesSpec> Series() const;
 
     // A range ending now that follows the clock.
@@ -91,7 +91,7 @@ protected:
 
 private:
     struct Line {
-        TrendSeriesSpec spec;
+        TrendSeriesSpec wanted;
         QLineSeries* series = nullptr;
         QValueAxis* axis = nullptr;
     };
