@@ -1,14 +1,12 @@
 #include "alarms/clsAlarmMap.h"
 #include "runtime/IVarStore.h"
-#include "alarms/clsInterimJsonMap.h"
+#include "service/clsJsonMap.h"
 #include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 
 namespace qv {
 
-// The shared map loader's stand-in until it is in its own library (see clsInterimJsonMap.h).
-using interim::clsJsonMap;
 
 // Walks the parsed document once and fills the map; every fault goes to the loader.
 class clsAlarmMapReader {
