@@ -20,6 +20,9 @@ local key = 'quorvel:var:' .. string.format('%d', n)
 local now = redis.call('TIME')
 local ms = tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
 local cnt = tonumber(redis.call('HGET', key, 'cnt') or '0') or 0
+if ARGV[4] and tonumber(ARGV[4]) ~= cnt then
+  return false
+end
 if cnt >= 2147483647 then cnt = -2147483648 else cnt = cnt + 1 end
 local seq = redis.call('INCR', 'quorvel:seq')
 redis.call('HSET', key, 'type', t, 'value', ARGV[3] or '',

@@ -164,10 +164,15 @@ void clsBridge::FlushPending() {
             const auto& p = m_pending[done];
             if (newest.value(p.first) != done) continue;
             // An element that is also written to a device: someone may have written
-            // it since the last look (another program, between two turns). Then that
-            // value goes to the device next turn and this older reading is dropped.
-            if (m_writeRoutes.contains(p.first) && m_store->GetStamp(p.first) != m_seenStamps.value(p.first))
+            // it since the last look (another program, between two turns, or even
+            // between a check and a write of ours). Then that value goes to the
+            // device next turn and this older reading is dropped; the store checks
+            // and writes in one step.
+            if (m_writeRoutes.contains(p.first)) {
+                if (m_store->SetValueIfUnchanged(p.first, p.second, m_seenStamps.value(p.first)))
+                    RecordOwnWrite(p.first);
                 continue;
+            }
             StoreValue(p.first, p.second);
         }
         m_pending.clear();
@@ -180,6 +185,10 @@ void clsBridge::FlushPending() {
 
 void clsBridge::StoreValue(qint32 element, const QVariant& value) {
     m_store->SetValue(element, value);
+    RecordOwnWrite(element);
+}
+
+void clsBridge::RecordOwnWrite(qint32 element) {
     const VarStamp stamp = m_store->CachedStamp(element);
     m_ownStamps.insert(element, stamp);
     if (m_writeRoutes.contains(element)) m_seenStamps.insert(element, stamp);

@@ -77,6 +77,8 @@ private:
     void Beat();
     void ShowStates(bool all);
     void StoreValue(qint32 element, const QVariant& value);
+    // Remembers the stamp of a write this bridge just made to the store.
+    void RecordOwnWrite(qint32 element);
     void FlushPending();
     void PassChanges();
     void StoreFailed(const clsError& e);

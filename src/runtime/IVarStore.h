@@ -89,6 +89,13 @@ public:
     // tells why). The pointer is valid until the next call on the store.
     virtual const QVariant* TakenValue(qint32 index) { return nullptr; }
     virtual void SetValue(qint32 index, const QVariant& value) = 0;
+    // Writes like SetValue, but only while the element's write counter is still
+    // `seen.lCount`, checked and written in one atomic step of the medium. Returns
+    // false and writes nothing when anyone (this process included) wrote the element
+    // since: a caller that stores device readings for an element others also write
+    // never overwrites a value it has not seen yet. The counter alone is compared
+    // (it moves with every write; the time may repeat within a millisecond).
+    virtual bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) = 0;
 
     // Live stamps of one element / of many elements in one round trip.
     virtual VarStamp GetStamp(qint32 index) = 0;

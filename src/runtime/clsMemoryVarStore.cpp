@@ -32,6 +32,13 @@ void clsMemoryVarStore::SetValue(qint32 index, const QVariant& value) {
     m_cMirror.SetSequence(seq);
 }
 
+bool clsMemoryVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) {
+    CheckIndex(index, MaxIndex());
+    if (m_cMirror.Stamp(index).lCount != seen.lCount) return false;
+    SetValue(index, value);
+    return true;
+}
+
 VarStamp clsMemoryVarStore::GetStamp(qint32 index) {
     CheckIndex(index, MaxIndex());
     return m_cMirror.Stamp(index);

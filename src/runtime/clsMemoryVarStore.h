@@ -17,6 +17,7 @@ public:
     qint32 MaxIndex() override { return m_cMirror.MaxIndex(); }
     QVariant GetValue(qint32 index) override;
     void SetValue(qint32 index, const QVariant& value) override;
+    bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override {}

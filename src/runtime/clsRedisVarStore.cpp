@@ -110,6 +110,9 @@ local key = 'quorvel:var:' .. string.format('%d', n)
 local now = redis.call('TIME')
 local ms = tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
 local cnt = tonumber(redis.call('HGET', key, 'cnt') or '0') or 0
+if ARGV[4] and tonumber(ARGV[4]) ~= cnt then
+  return false
+end
 if cnt >= 2147483647 then cnt = -2147483648 else cnt = cnt + 1 end
 local seq = redis.call('INCR', 'quorvel:seq')
 redis.call('HSET', key, 'type', t, 'value', ARGV[3] or '',
@@ -255,14 +258,24 @@ QVariant clsRedisVarStore::GetValue(qint32 index) {
 }
 
 void clsRedisVarStore::SetValue(qint32 index, const QVariant& value) {
+    Write(index, value, {});
+}
+
+bool clsRedisVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) {
+    return Write(index, value, {QByteArray::number(seen.lCount)});
+}
+
+bool clsRedisVarStore::Write(qint32 index, const QVariant& value, const Args& condition) {
     CheckIndex(index, MaxIndex());
     const EncodedVar e = EncodeVarValue(value);
-    const Args tail{QByteArray::number(index), e.strType.toUtf8(), RawVarToBytes(e.varRaw)};
+    const Args tail = Args{QByteArray::number(index), e.strType.toUtf8(), RawVarToBytes(e.varRaw)} + condition;
     Reply r = Command(Args{"EVALSHA", m_strScriptSha, "0"} + tail);
     if (r->type == REDIS_REPLY_ERROR) // NOSCRIPT: the server has not seen the script yet
         r = Command(Args{"EVAL", SetScript(), "0"} + tail);
+    if (ReplyIsNil(r.get())) return false; // written by someone since
     const VarStamp s{ReplyInt(Element(r.get(), 0)), static_cast<qint32>(ReplyInt(Element(r.get(), 1)))};
     m_cMirror.Record(index, s, ReplyInt(Element(r.get(), 2)));
+    return true;
 }
 
 VarStamp clsRedisVarStore::GetStamp(qint32 index) {

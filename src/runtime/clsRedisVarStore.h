@@ -35,6 +35,7 @@ public:
     qint32 MaxIndex() override;
     QVariant GetValue(qint32 index) override;
     void SetValue(qint32 index, const QVariant& value) override;
+    bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override;
@@ -56,6 +57,8 @@ private:
     using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
     void EnsureConnected();
+    // Runs the write script; `condition` is empty or the expected write counter.
+    bool Write(qint32 index, const QVariant& value, const Args& condition);
     void Connect();
     void Drop();
     [[noreturn]] void IoFailure(const QString& what);

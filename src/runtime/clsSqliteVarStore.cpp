@@ -124,6 +124,9 @@ void clsSqliteVarStore::Open(bool bCreate) {
                                     "FROM vars WHERE chg > ?1");
         m_stGet = Prepare("SELECT type, value FROM vars WHERE idx = ?1");
         m_stSet = Prepare("UPDATE vars SET type = ?1, value = ?2 WHERE idx = ?3");
+        // One statement is one transaction: nobody can write between the check of
+        // the counter and the write.
+        m_stSetIf = Prepare("UPDATE vars SET type = ?1, value = ?2 WHERE idx = ?3 AND cnt = ?4");
         m_stStamp = Prepare("SELECT ts, cnt, chg FROM vars WHERE idx = ?1");
         // The elements come as a JSON array, so that one prepared statement reads any
         // number of them; a library built without JSON reads them one by one.
@@ -146,7 +149,7 @@ void clsSqliteVarStore::Open(bool bCreate) {
 }
 
 void clsSqliteVarStore::Close(bool bReplaced) {
-    for (sqlite3_stmt** st : {&m_stDataVersion, &m_stInfo, &m_stChanged, &m_stChangedValues, &m_stGet, &m_stSet,
+    for (sqlite3_stmt** st : {&m_stDataVersion, &m_stInfo, &m_stChanged, &m_stChangedValues, &m_stGet, &m_stSet, &m_stSetIf,
                               &m_stStamp, &m_stGetMany}) {
         sqlite3_finalize(*st);
         *st = nullptr;
@@ -427,31 +430,49 @@ void clsSqliteVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QV
 void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {
     CheckIndex(index, MaxIndex());
     EnsureOpen();
+    if (!Write(m_stSet, index, value, nullptr))
+        throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file")
+                               .arg(DisplayUrl()).arg(index));
+}
+
+bool clsSqliteVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) {
+    CheckIndex(index, MaxIndex());
+    EnsureOpen();
+    if (Write(m_stSetIf, index, value, &seen.lCount)) return true;
+    // Nothing matched: written since, or the row is gone (dropped by hand).
+    clsStmtReset r(m_stStamp);
+    sqlite3_bind_int(m_stStamp, 1, index);
+    const int rc = sqlite3_step(m_stStamp);
+    if (rc == SQLITE_ROW) return false;
+    if (rc != SQLITE_DONE) Fail("reading a stamp");
+    throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file").arg(DisplayUrl()).arg(index));
+}
+
+bool clsSqliteVarStore::Write(sqlite3_stmt* st, qint32 index, const QVariant& value, const qint32* expectedCount) {
     const EncodedVar e = EncodeVarValue(value);
     {
-        clsStmtReset r(m_stSet);
+        clsStmtReset r(st);
         const QByteArray type = e.strType.toUtf8();
-        sqlite3_bind_text(m_stSet, 1, type.constData(), type.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, type.constData(), type.size(), SQLITE_TRANSIENT);
         QByteArray text;
         switch (e.varRaw.typeId()) {
-        case QMetaType::LongLong: sqlite3_bind_int64(m_stSet, 2, e.varRaw.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(m_stSet, 2, e.varRaw.toDouble()); break;
+        case QMetaType::LongLong: sqlite3_bind_int64(st, 2, e.varRaw.toLongLong()); break;
+        case QMetaType::Double: sqlite3_bind_double(st, 2, e.varRaw.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray b = e.varRaw.toByteArray();
-            sqlite3_bind_blob(m_stSet, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QString:
             text = e.varRaw.toString().toUtf8();
-            sqlite3_bind_text(m_stSet, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
             break;
-        default: sqlite3_bind_null(m_stSet, 2); break;
+        default: sqlite3_bind_null(st, 2); break;
         }
-        sqlite3_bind_int(m_stSet, 3, index);
-        if (sqlite3_step(m_stSet) != SQLITE_DONE) Fail("writing a value");
-        if (sqlite3_changes(m_db) != 1)
-            throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file")
-                                   .arg(DisplayUrl()).arg(index));
+        sqlite3_bind_int(st, 3, index);
+        if (expectedCount) sqlite3_bind_int(st, 4, *expectedCount);
+        if (sqlite3_step(st) != SQLITE_DONE) Fail("writing a value");
+        if (sqlite3_changes(m_db) != 1) return false;
     }
     m_bDirty = true;
     // Our own write shows in the mirror at once; the next Sync fetches it again
@@ -461,6 +482,7 @@ void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {
     if (sqlite3_step(m_stStamp) == SQLITE_ROW)
         m_cMirror.Record(index, VarStamp{sqlite3_column_int64(m_stStamp, 0), sqlite3_column_int(m_stStamp, 1)},
                          sqlite3_column_int64(m_stStamp, 2));
+    return true;
 }
 
 VarStamp clsSqliteVarStore::GetStamp(qint32 index) {

@@ -44,6 +44,7 @@ public:
     void GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>& out) override;
     bool PrefersBatchReads() const override { return m_stGetMany != nullptr; }
     void SetValue(qint32 index, const QVariant& value) override;
+    bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override;
@@ -78,6 +79,9 @@ private:
     void CheckFile();
     void EnsureOpen();
     [[noreturn]] void Fail(const char* what) const;
+    // One UPDATE of type and value (statement `st`, whose ?4 when present is the
+    // expected write counter); false when no row matched.
+    bool Write(sqlite3_stmt* st, qint32 index, const QVariant& value, const qint32* expectedCount);
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     void CreateSchema(qint32 maxIndex);
@@ -107,6 +111,7 @@ private:
     sqlite3_stmt* m_stChanged = nullptr;
     sqlite3_stmt* m_stGet = nullptr;
     sqlite3_stmt* m_stSet = nullptr;
+    sqlite3_stmt* m_stSetIf = nullptr;
     sqlite3_stmt* m_stStamp = nullptr;
     sqlite3_stmt* m_stGetMany = nullptr; // null when the library has no JSON functions
     sqlite3_stmt* m_stChangedValues = nullptr; // m_stChanged plus the watched rows' values

@@ -5,6 +5,7 @@
 #include "BridgeRig.h"
 #include "ModbusPeer.h"
 #include "ModbusTestServer.h"
+#include "runtime/clsMemoryVarStore.h"
 #include "runtime/modVarStore.h"
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ private slots:
     void operatorWritesUnderChangingDevice_data();
     void operatorWritesUnderChangingDevice();
     void operatorWritesFromAnotherProcess();
+    void operatorWriteJustBeforeAReadingIsStored();
     void writesWhileAwayGiveWayToTheDevice();
     void refusedValuesGiveWayToTheDevice_data();
     void refusedValuesGiveWayToTheDevice();
@@ -121,6 +123,64 @@ void tst_peer::operatorWritesFromAnotherProcess() {
     QVERIFY(bridge.waitForFinished(10000));
     const QString err = QString::fromUtf8(bridge.readAllStandardError());
     QVERIFY2(!err.contains("dropped") && !err.contains("not written"), qPrintable(err));
+}
+
+namespace {
+
+// A memory store where another program's write lands at the worst moment: just
+// before the bridge's next write of the element, after any look the bridge took.
+class InterposingStore : public IVarStore {
+public:
+    clsMemoryVarStore inner{200};
+    qint32 lElement = 1;
+    QVariant varTheirs; // written on their behalf before the bridge's next write, then cleared
+    QString DisplayUrl() const override { return QStringLiteral("memory:interposing"); }
+    qint32 MaxIndex() override { return inner.MaxIndex(); }
+    QVariant GetValue(qint32 i) override { return inner.GetValue(i); }
+    void SetValue(qint32 i, const QVariant& v) override {
+        Interpose(i);
+        inner.SetValue(i, v);
+    }
+    bool SetValueIfUnchanged(qint32 i, const QVariant& v, const VarStamp& seen) override {
+        Interpose(i);
+        return inner.SetValueIfUnchanged(i, v, seen);
+    }
+    VarStamp GetStamp(qint32 i) override { return inner.GetStamp(i); }
+    QList<VarStamp> GetStamps(const QList<qint32>& l) override { return inner.GetStamps(l); }
+    void Poll() override {}
+    VarStamp CachedStamp(qint32 i) override { return inner.CachedStamp(i); }
+    qint64 ChangeSequence() override { return inner.ChangeSequence(); }
+    QList<qint32> ChangedSince(qint64& c) override { return inner.ChangedSince(c); }
+
+private:
+    void Interpose(qint32 i) {
+        if (i != lElement || !varTheirs.isValid()) return;
+        inner.SetValue(i, varTheirs);
+        varTheirs = QVariant();
+    }
+};
+
+} // namespace
+
+// An operator's write that lands between the bridge's look at the store and its
+// storing of a device reading still reaches the device: the reading gives way.
+void tst_peer::operatorWriteJustBeforeAReadingIsStored() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--tick", "5"}));
+    auto store = std::make_shared<InterposingStore>();
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 5, "direction": "both"})"}), port,
+                  store);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    QStringList expected;
+    for (int k = 1; k <= 5; ++k) {
+        store->varTheirs = k;
+        QTRY_VERIFY_WITH_TIMEOUT(!store->varTheirs.isValid(), 5000); // the bridge stored a reading after it
+        expected << QStringLiteral("1 6 5 %1").arg(k);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.Writes(), expected, 5000);
+    }
+    QCOMPARE(rig.Status().llDropped, qint64(0));
 }
 
 // Writes while the device is away are dropped; when it is back, the store shows

@@ -49,6 +49,11 @@ public:
         if (bWritesDown) throw clsError(57, QStringLiteral("Variable store flaky: database is locked"));
         inner.SetValue(i, v);
     }
+    bool SetValueIfUnchanged(qint32 i, const QVariant& v, const VarStamp& seen) override {
+        Check();
+        if (bWritesDown) throw clsError(57, QStringLiteral("Variable store flaky: database is locked"));
+        return inner.SetValueIfUnchanged(i, v, seen);
+    }
     VarStamp GetStamp(qint32 i) override { Check(); return inner.GetStamp(i); }
     QList<VarStamp> GetStamps(const QList<qint32>& l) override { Check(); return inner.GetStamps(l); }
     void Poll() override { Check(); }

@@ -219,6 +219,42 @@ private slots:
         QCOMPARE(counts, (QList<qint32>{2147483647, -2147483647 - 1, -2147483647}));
     }
 
+    // A conditional write loses to any write made since the counter was seen, by
+    // another connection or by the same one, and leaves that write as it was.
+    void conditionalWriteYieldsToEveryWriteSinceSeen_data() { AddStoreRows(); }
+    void conditionalWriteYieldsToEveryWriteSinceSeen() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        // Another process's connection to the same medium (the memory store has none).
+        VarStoreRef other = store;
+        if (kind == QLatin1String("sqlite")) other = std::make_shared<clsSqliteVarStore>(m_strSqlitePath);
+        if (kind == QLatin1String("redis"))
+            other = std::make_shared<clsRedisVarStore>(clsVarStoreUrl::Parse(m_redis.UnixUrl()));
+
+        QVERIFY(store->SetValueIfUnchanged(8, 5, VarStamp{})); // never written: counter 0
+        QCOMPARE(store->GetValue(8), QVariant(qint32(5)));
+
+        store->SetValue(7, 1);
+        VarStamp seen = store->GetStamp(7);
+        other->SetValue(7, QStringLiteral("operator"));
+        const VarStamp theirs = store->GetStamp(7);
+        QVERIFY(!store->SetValueIfUnchanged(7, 99, seen));
+        QCOMPARE(store->GetValue(7).toString(), QStringLiteral("operator"));
+        QCOMPARE(store->GetStamp(7), theirs);
+
+        store->SetValue(7, 2); // our own write counts as well
+        QVERIFY(!store->SetValueIfUnchanged(7, 99, theirs));
+
+        seen = store->GetStamp(7);
+        QVERIFY(store->SetValueIfUnchanged(7, 99, seen));
+        QCOMPARE(other->GetValue(7), QVariant(qint32(99)));
+        QCOMPARE(store->GetStamp(7).lCount, seen.lCount + 1);
+        QCOMPARE(store->CachedStamp(7), store->GetStamp(7)); // shows at once, as SetValue's do
+        qint64 cursor = 0;
+        QVERIFY(other->ChangedSince(cursor).contains(7));
+    }
+
     void outOfRangeIsSubscriptError_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("index");
@@ -237,7 +273,7 @@ private slots:
         const std::function<void()> calls[] = {
             [&] { store->GetValue(index); }, [&] { store->SetValue(index, 1); },
             [&] { store->GetStamp(index); }, [&] { store->GetStamps({0, index}); },
-            [&] { store->CachedStamp(index); }};
+            [&] { store->CachedStamp(index); }, [&] { store->SetValueIfUnchanged(index, 1, VarStamp{}); }};
         for (const auto& call : calls) {
             try {
                 call();
