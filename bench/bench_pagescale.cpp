@@ -30,9 +30,8 @@
 #include "platform/modUnits.h"
 #include "runtime/modVarStore.h"
 #include "runtime/clsVarStoreUrl.h"
-#include "shell/IRunCycle.h"
-#include "shell/IWindowRunHost.h"
-#include "shell/clsShellRunCycle.h"
+#include "runtime/IRunCycle.h"
+#include "runtime/clsRunDriver.h"
 #include "shell/frmFormDsgn.h"
 #include <QApplication>
 #include <QDir>
@@ -146,8 +145,8 @@ public:
     double dWriterMs = 0;
     double dCycleMs = 0; // CPU inside the run cycle's tick (the rest is mostly painting)
     int lTicks = 0;
-    void Tick(IWindowRunHost& host) override {
-        if (!host.RunStart()) {
+    void Tick(IRunHost& host, bool bRunStart) override {
+        if (!bRunStart) {
             // A tick that comes late (a busy machine) must not find the last one
             // still unpainted: every tick's values are painted and counted.
             QCoreApplication::sendPostedEvents();
@@ -159,14 +158,14 @@ public:
             }
         }
         const double t0 = CpuMs();
-        m_cInner.Tick(host);
+        m_cInner.Tick(host, bRunStart);
         dCycleMs += CpuMs() - t0;
     }
-    void StopVarsPage(IWindowRunHost& host) override { m_cInner.StopVarsPage(host); }
-    void AttachCanvas(IWindowRunHost& host, uctlPage* canvas) override { m_cInner.AttachCanvas(host, canvas); }
+    void StopVarsPage(IRunHost& host) override { m_cInner.StopVarsPage(host); }
+    void AttachCanvas(IRunHost& host, IRunCanvas* canvas) override { m_cInner.AttachCanvas(host, canvas); }
 
 private:
-    clsShellRunCycle m_cInner;
+    clsRunDriver m_cInner;
 };
 
 void Settle() {
@@ -189,7 +188,7 @@ struct OpenResult {
 OpenResult MeasureOpen(const QString& path, clsPaintCounter& paints) {
     auto w = std::make_unique<frmFormDsgn>();
     w->Load();
-    w->Show();
+    w->Present();
     Settle();
     paints.Reset();
     QElapsedTimer wall;
@@ -304,7 +303,7 @@ RunResult MeasureRun(const QString& panel, const QString& storeUrl, int labels, 
         clsBenchCycle* bc = cycle.get();
         w->SetRunCycle(std::move(cycle));
         w->Load();
-        w->Show();
+        w->Present();
         if (!w->OpenFile(panel)) std::fprintf(stderr, "cannot open %s\n", qPrintable(panel));
         Settle();
         r.dRssOpen = ResidentMb("VmRSS:");

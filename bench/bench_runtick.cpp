@@ -44,9 +44,9 @@ constexpr qint32 kMax = 20000;
 class BenchHost : public IRunHost {
 public:
     PagesRef pages = std::make_shared<clsPages>();
-    qint32 TabCount() override { return pages->Count(); }
-    PageRef PageOfTab(qint32 pos) override { return pages->Item(pos); }
-    PageRef ShownPage() override { return pages->Item(1); }
+    qint32 TabCount() const override { return pages->Count(); }
+    PageRef PageOfTab(qint32 pos) const override { return pages->Item(pos); }
+    PageRef ShownPage() const override { return pages->Item(1); }
     void SelectTab(qint32) override {}
 };
 

@@ -12,7 +12,7 @@
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include "runtime/clsVarStoreUrl.h"
-#include "shell/clsShellRunCycle.h"
+#include "runtime/clsRunDriver.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modScreenshot.h"
 #include <QApplication>
@@ -39,7 +39,7 @@ bool WriteScreenshot(qv::frmFormDsgn& w, const QString& path) {
 // the automation server makes for its clients.
 void SetUpWindow(qv::frmFormDsgn& w, bool bStandalone) {
     w.SetStandalone(bStandalone);
-    w.SetRunCycle(std::make_unique<qv::clsShellRunCycle>());
+    w.SetRunCycle(std::make_unique<qv::clsRunDriver>());
     QObject::connect(&w, &qv::frmFormDsgn::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
             qv::LMsgBox(8008, qv::MsgBox::Exclamation);
         }
     }
-    w.Show();
+    w.Present();
     if (cmd.isSet(run)) w.PanelStart();
 
     if (bShot) {

@@ -21,10 +21,25 @@ void clsMainWindowHost::Release() {
     if (HasMainWindow()) MainWindow().Release();
 }
 
-void clsMainWindowHost::Show() { Window().Show(); }
-void clsMainWindowHost::Hide() { Window().Hide(); }
-bool clsMainWindowHost::Visible() { return Window().Visible(); }
-void clsMainWindowHost::SetVisible(bool bVisible) { Window().SetVisible(bVisible); }
+void clsMainWindowHost::Show() { Window().Present(); }
+
+void clsMainWindowHost::Hide() {
+    frmFormDsgn& w = Window();
+    w.Load();
+    w.hide();
+}
+
+bool clsMainWindowHost::Visible() {
+    frmFormDsgn& w = Window();
+    w.Load();
+    return w.isVisible();
+}
+
+void clsMainWindowHost::SetVisible(bool bVisible) {
+    frmFormDsgn& w = Window();
+    w.Load();
+    w.setVisible(bVisible);
+}
 qint32 clsMainWindowHost::TimeInterval() { return frmFormDsgn::TimeInterval(); }
 void clsMainWindowHost::SetTimeInterval(qint32 lInterval) { Window().SetTimeInterval(lInterval); }
 qint32 clsMainWindowHost::WindowState() { return Window().WindowState(); }

@@ -1,4 +1,5 @@
 #include "platform/modLocale.h"
+#include "platform/modErrorReport.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "platform/modVariant.h"
@@ -467,6 +468,17 @@ qint16 UnChangeMousePointer() {
 std::optional<QCursor> GetHandCursor() {
     if (!HaveGui()) return std::nullopt;
     return QCursor(Qt::PointingHandCursor);
+}
+
+// ---------------------------------------------------------------- error reports (modErrorReport.h)
+
+int LErrorReport(qint32 lNumber, const QString& strDescription) {
+    const QString text = ErrorReportText(lNumber, strDescription);
+    if (clsMessageService::Instance().IsShowing()) {
+        DebugPrint(text);
+        return 0;
+    }
+    return LMsgBox(text, MsgBox::OKOnly);
 }
 
 } // namespace qv

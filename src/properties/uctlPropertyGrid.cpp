@@ -614,7 +614,7 @@ void uctlPropertyGrid::RefreshRow(qint32 lGridRow, const PropertyItemRef& item) 
 void uctlPropertyGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ArrangeControls();
-    emit Resize();
+    emit Resized();
 }
 
 void uctlPropertyGrid::ArrangeControls() {
@@ -973,7 +973,7 @@ void uctlPropertyGrid::ListRowEntered() {
 
 void uctlPropertyGrid::ListScrolled() {
     EditControlHide(true, true);
-    emit Scroll();
+    emit Scrolled();
 }
 
 } // namespace qv

@@ -131,8 +131,8 @@ public:
 
 signals:
     void Cleared();
-    void Scroll();
-    void Resize();
+    void Scrolled(); // the rows scrolled
+    void Resized(); // the grid took a new size
     void MouseMove();
     void Click();
     void DblClick();

@@ -6,11 +6,11 @@
 // that the next tick of the run cycle writes its outputs. A command button's click
 // switches the shown page to its PageIndex instead.
 //
-// The main window owns one and plugs it in like this:
+// The main window's run driver (clsRunDriver) owns one and plugs it in like this:
 //
-//     m_cRunActions.SetHost(this);               // IRunHost: tabs, shown page, canvas
-//     m_cRunActions.ConnectCanvas(canvas);        // IRunCanvas, for every canvas it loads
-//     m_cRunActions.WatchWindow(this);            // releases a held button on deactivation
+//     m_cRunActions.SetHost(&host);              // IRunHost: tabs, shown page, canvas
+//     m_cRunActions.ConnectCanvas(canvas);        // IRunCanvas, for every canvas loaded
+//     m_cRunActions.WatchWindow(window);          // releases a held button on deactivation
 //
 // The handlers are also public methods, so they can be called directly. They do
 // not look at the mode: ModifyData only has an effect through the run cycle.

@@ -6,6 +6,7 @@
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
 #include "platform/modReflection.h"
+#include "platform/modErrorReport.h"
 #include <algorithm>
 #include <utility>
 
@@ -85,11 +86,6 @@ bool ReadGetter(const clsMemberInfo& mi, clsObject& obj, QVariant& out) {
     return !IsObjectVariant(out);
 }
 
-QString ReportText(qint32 number, const QString& description) {
-    return QStringLiteral("0x") + QString::number(static_cast<quint32>(number), 16).toUpper() + QLatin1Char(':') +
-           description;
-}
-
 QVariantList ArrayElements(const QVariant& v) {
     if (v.typeId() == QMetaType::QStringList) {
         QVariantList out;
@@ -139,8 +135,8 @@ struct clsRunCycle::PageCache {
     std::weak_ptr<clsPage> wpPage;
     // The page's collections in kind order, held so that a replaced one cannot
     // come back at the same address, and their revisions when vModels was made.
-    std::array<CollectionRef, 17> aCols;
-    std::array<quint32, 17> aRevs{};
+    std::array<CollectionRef, KIND_COUNT> aCols;
+    std::array<quint32, KIND_COUNT> aRevs{};
     bool bValid = false;
     std::vector<ModelCache*> vModels; // in visiting order
     // As of the start of the last complete pass: the process-wide counts of
@@ -152,8 +148,8 @@ struct clsRunCycle::PageCache {
     bool bAllClear = false;
 };
 
-const std::array<qint32, 17>& clsRunCycle::KindOrder() {
-    static const std::array<qint32, 17> order{0, 1, 8, 2, 3, 7, 6, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16};
+const std::array<qint32, KIND_COUNT>& clsRunCycle::KindOrder() {
+    static const std::array<qint32, KIND_COUNT> order{0, 1, 8, 2, 3, 7, 6, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16};
     return order;
 }
 
@@ -287,7 +283,7 @@ VarStamp clsRunCycle::VarsStamp(qint32 lNumber) {
 // ------------------------------------------------------------------ reports
 
 bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure) {
-    const QString text = ReportText(lNumber, strDescription);
+    const QString text = ErrorReportText(lNumber, strDescription);
     if (bStoreFailure) {
         ++m_lStoreFailures;
         if (m_bStoreFailing) {
@@ -309,11 +305,7 @@ bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescr
         mc->bReported = true;
         mc->strReported = text;
     }
-    if (clsMessageService::Instance().IsShowing()) {
-        DebugPrint(text);
-        return false;
-    }
-    LMsgBox(text, MsgBox::OKOnly);
+    LErrorReport(lNumber, strDescription);
     return false;
 }
 
@@ -486,8 +478,8 @@ void clsRunCycle::RefreshVarsPage(const PageRef& page, quint64 serial) {
     // The models in visiting order stay as they are while no collection of the page
     // was replaced or changed its items.
     bool valid = pc.bValid;
-    const std::array<qint32, 17>& order = KindOrder();
-    std::array<CollectionRef, 17> cols;
+    const std::array<qint32, KIND_COUNT>& order = KindOrder();
+    std::array<CollectionRef, KIND_COUNT> cols;
     for (size_t i = 0; i < order.size(); ++i) {
         cols[i] = page->GetControlCollectionByType(order[i]);
         if (cols[i] != pc.aCols[i] || (cols[i] && cols[i]->PropertyRevision() != pc.aRevs[i])) valid = false;
@@ -700,7 +692,7 @@ bool clsRunCycle::StopVarsControl(const CtrlRef& model) {
     return true;
 }
 
-IRunCanvas* IRunHost::ShownCanvas() {
+IRunCanvas* IRunHost::ShownCanvas() const {
     const PageRef page = ShownPage();
     return page ? dynamic_cast<IRunCanvas*>(page->m_objuctlPage.data()) : nullptr;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // clsRunCycle: what keeps a running panel live. Control properties whose text
 // carries a variable binding show their variable ("+", "*") and write back what the
-// user did on the control ("-", "*"). The main window owns one clsRunCycle and
-// plugs it in like this:
+// user did on the control ("-", "*"). The main window's run driver
+// (clsRunDriver) owns one and drives it like this:
 //
-//     m_cRunCycle.SetHost(this);               // this implements IRunHost
-//     m_cRunCycle.SetVars(m_objVars);          // "@VARS" of the engine link
-//     ... mode switch into run mode:  m_bRunStart = true; Tick(m_bRunStart); m_bRunStart = false;
-//     ... every timer tick:            m_cRunCycle.Tick(m_bRunStart);
-//     ... switch into design mode:     timer stopped, then m_cRunCycle.StopVarsPage();
+//     m_cRunCycle.SetHost(&host);              // the window, as IRunHost
+//     m_cRunCycle.SetVars(host.Vars());        // "@VARS" of the engine link
+//     ... mode switch into run mode:  Tick(true) (the start pass)
+//     ... every timer tick:            Tick(false)
+//     ... switch into design mode:     timer stopped, then StopVarsPage()
 //
 // Passes. The start pass (Tick(true)) visits every model of every page: it
 // registers the model's property names for time stamps, writes the value part of
@@ -53,6 +53,7 @@
 #include "platform/clsError.h"
 #include "runtime/IRunHost.h"
 #include "runtime/clsVarVariable.h"
+#include "model/modCtrlKinds.h"
 #include <QHash>
 #include <array>
 #include <memory>
@@ -99,7 +100,7 @@ public:
     // Kinds in the order every pass visits them: label, text, image, button, check,
     // line, shape, hscroll, vscroll, progress, slider, combo, toggle, option, list,
     // grid, chart.
-    static const std::array<qint32, 17>& KindOrder();
+    static const std::array<qint32, KIND_COUNT>& KindOrder();
 
 private:
     struct BoundProp;

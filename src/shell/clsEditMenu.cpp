@@ -1,15 +1,17 @@
 #include "shell/clsEditMenu.h"
 #include "platform/modLocale.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/frmFormDsgn.h"
+#include "design/clsDesignHistory.h"
+#include "design/IDesignHost.h"
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace qv {
 
-clsEditMenu::clsEditMenu(frmFormDsgn& w, clsDesignHistory& history) : QObject(&w), m_w(w), m_history(history) {
+clsEditMenu::clsEditMenu(QMainWindow& w, IDesignHost& host, clsDesignHistory& history)
+    : QObject(&w), m_w(host), m_history(history) {
     m_mnuEdit = w.menuBar()->addMenu(LStr(8010));
     m_mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     auto make = [&](const char* name, const QList<QKeySequence>& keys) {
@@ -75,10 +77,7 @@ void clsEditMenu::Refresh() {
     m_actRedo->setText(canRedo ? LFormat(8014, m_history.RedoText()) : LStr(8013));
     m_actUndo->setEnabled(canUndo);
     m_actRedo->setEnabled(canRedo);
-    auto available = [&](const char* key) {
-        const QAction* b = m_w.EditButton(QLatin1String(key));
-        return design && b && b->isEnabled();
-    };
+    auto available = [&](const char* key) { return design && m_w.EditCommandEnabled(QLatin1String(key)); };
     m_actCopy->setText(LStr(8016));
     m_actPaste->setText(LStr(8017));
     m_actCut->setText(LStr(8015));

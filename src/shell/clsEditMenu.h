@@ -15,17 +15,20 @@
 #include <QObject>
 
 class QAction;
+class QMainWindow;
 class QMenu;
 
 namespace qv {
 
-class frmFormDsgn;
+class IDesignHost;
 class clsDesignHistory;
 
 class clsEditMenu : public QObject {
     Q_OBJECT
 public:
-    clsEditMenu(frmFormDsgn& w, clsDesignHistory& history);
+    // w: the window whose menu bar gets the menu; host: the same window as the
+    // design host whose commands the menu runs.
+    clsEditMenu(QMainWindow& w, IDesignHost& host, clsDesignHistory& history);
     ~clsEditMenu() override;
 
     // Texts and availability from the history and the window's mode and buttons.
@@ -43,7 +46,7 @@ private:
     void RunUndo(bool bRedo);
     bool Ready() const;
 
-    frmFormDsgn& m_w;
+    IDesignHost& m_w;
     clsDesignHistory& m_history;
     QMenu* m_mnuEdit = nullptr; // owned by the window's menu bar
     QAction* m_actUndo = nullptr;

@@ -6,14 +6,19 @@
 // page under a tab and on a canvas of its own, and answers the automation object.
 // Closing it by the user only hides it while automation clients hold it.
 //
-// Ownership: the window owns the panel (clsPages) with its pages and models, the
-// panel-file serializer, the engine link ("@VARS"), the run cycle, every page
+// Ownership: the window owns the panel (clsPages) with its pages and models, its
+// panel files (clsPanelFiles), the engine link ("@VARS"), the run cycle, every page
 // canvas (uctlPage1, element 0 the hidden template) with their live controls, the
-// toolbars and the property-grid pane. Pages keep only non-owning references to the
+// toolbars (clsDesignToolbars), the property-grid pane and the design layer's parts
+// (clsDesignChanges, clsEditCommands, clsPropertyEditing, clsDesignHistory), to
+// which it is the design host (IDesignHost) as it is the run cycle's (IRunHost). Pages keep only non-owning references to the
 // tab strip and their canvas; canvases to their page and to this window's shell
 // services. One instance per process: MainWindow().
 #include "canvas/IShellServices.h"
-#include "shell/IWindowRunHost.h"
+#include "design/IDesignHost.h"
+#include "shell/clsPageArea.h"
+#include "shell/clsPageTabs.h"
+#include "shell/clsPanelFiles.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
@@ -44,13 +49,19 @@ class clsDesignChanges;
 class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
+class clsDesignToolbars;
 class frmZOrderSetting;
 class clsPropertyEditing;
 class uctlPropertyGrid;
 class IRunCycle;
 class uctlPage;
 
-class frmFormDsgn : public QMainWindow, public IShellServices, public IWindowRunHost {
+class frmFormDsgn : public QMainWindow,
+                    public IShellServices,
+                    public IDesignHost,
+                    private IPanelFileWindow,
+                    private IPageTabsWindow,
+                    private IPageAreaWindow {
     Q_OBJECT
 public:
     explicit frmFormDsgn(QWidget* parent = nullptr);
@@ -59,7 +70,7 @@ public:
     // ---------------------------------------------------------------- life cycle
     // The start-up (load handler); runs once, the first time something needs the
     // window. A failing step shows text 100 and ends it where it stands.
-    void Load();
+    void Load() override;
     bool IsLoaded() const { return m_bLoaded; }
     // Re-applies the current mode (entering run mode again repeats the start pass).
     void Activate();
@@ -78,10 +89,10 @@ public:
     // ---------------------------------------------------------------- automation
     // The members the automation object forwards to. Each starts the window when
     // it has not started. Errors 387 are thrown as clsError::SetNotPermitted().
-    void Show();                        // show, Activate, to the top
-    void Hide();                        // run mode goes on while hidden
-    bool Visible();
-    void SetVisible(bool bVisible);     // without the mode re-application
+    // Shown, the mode re-applied (Activate), on top of the other windows. (Hiding
+    // and showing without the re-application are the automation host's, on the
+    // window as a widget.)
+    void Present();
     static qint32 TimeInterval();       // g_lTimeInterval (the window need not start)
     void SetTimeInterval(qint32 lInterval); // 50..500, else 387
     qint32 WindowState();               // 0 normal, 1 minimised, 2 maximised
@@ -91,65 +102,68 @@ public:
     qint32 Mode();                      // 0 design, 1 run
     void PanelStart();
     void PanelStop();
-    static bool Modified();             // g_bModified
-    static void ClearModified();        // g_bModified = False (after an automation save)
+    static bool Modified();             // the design history's modified flag
+    static void ClearModified();        // the panel counts as saved (after an automation save)
     // Panel files. True on success; no message of their own. A failed open keeps
-    // the panel that was open. SaveFile leaves g_bModified alone.
+    // the panel that was open. SaveFile leaves the modified flag alone.
     bool OpenFile(const QString& strPath);
     bool SaveFile(const QString& strPath);
 
     // ---------------------------------------------------------------- pages
     qint32 NextUniqueID();
-    bool AddPage(const std::shared_ptr<clsPage>& cPage, bool bInteractive);
-    void DeletePage(const std::shared_ptr<clsPage>& cPage, bool bConfirm);
-    void DeleteAllPages();
+    bool AddPage(const std::shared_ptr<clsPage>& cPage, bool bInteractive) override;
+    void DeletePage(const std::shared_ptr<clsPage>& cPage, bool bConfirm) override;
+    void DeleteAllPages() override;
     qint32 GetPageEmptyNo() const;
     qint32 GetCurrentPageIndex() const;
-    void RefreshTabLockImages();
+    void RefreshTabLockImages() override;
     // The page canvas at an index of uctlPage1 (0 is the hidden template); null
     // when that element is not loaded.
-    uctlPage* PageCanvas(qint32 lIndex) const;
+    uctlPage* PageCanvas(qint32 lIndex) const override;
     // The tab key of a position from 1 ("Page1" ...); empty when there is none.
     QString TabKey(qint32 lPosition) const;
-    QTabBar* TabStrip() const { return m_tabPage; }
-    bool PageLocked() const { return m_bPageLocked; }
+    QTabBar* TabStrip() const override;
+    bool PageLocked() const override { return m_bPageLocked; }
     // Attaches a page again where it stood: its tab at a position from 1 (the end
     // when out of range), under its key (a new one when empty), on its canvas
     // index when that is free, with the live controls of its models. The page
     // must be in the panel's page collection already. False when it could not be
     // attached.
     bool RestorePage(const std::shared_ptr<clsPage>& cPage, qint32 lPosition, const QString& strKey,
-                     qint32 lCanvasIndex);
+                     qint32 lCanvasIndex) override;
     // m_bPageLocked from the page shown, then the toolbar state and tab pictures.
-    void RefreshPageLock();
+    void RefreshPageLock() override;
 
     // ---------------------------------------------------------------- undo
     // The design history of the open panel (cleared on New and Open, kept across
     // Save) and the Edit menu that shows it.
-    clsDesignHistory& History() const { return *m_objHistory; }
+    clsDesignHistory& History() const override { return *m_objHistory; }
     clsEditMenu& EditMenu() const { return *m_objEditMenu; }
     // The lock flag of the page shown, as a committed page property sets it.
-    void SetPageLocked(bool bLocked) { m_bPageLocked = bLocked; }
+    void SetPageLocked(bool bLocked) override { m_bPageLocked = bLocked; }
 
     // ---------------------------------------------------------------- commands
     // The edit toolbar's commands by key ("mode", "fit", "addpage", "delpage",
     // "copyctrl", "pastectrl", "delctrl", "lockctrl", "option", "piclib", "zorder"),
     // as a click on the button runs them.
-    void EditToolbarClick(const QString& strKey);
+    void EditToolbarClick(const QString& strKey) override;
+    bool EditCommandEnabled(const QString& strKey) const override;
     // A toolbox button by key ("pointer", "label" ... "chart").
     void ToolBoxClick(const QString& strKey);
     // Handlers for the commands whose dialogs and edits live elsewhere
     // ("copyctrl", "pastectrl", "delctrl", "option", "piclib", "zorder"): the
     // handler runs on the click instead of the window's own placeholder.
-    void SetEditCommandHandler(const QString& strKey, std::function<void()> fn);
+    void SetEditCommandHandler(const QString& strKey, std::function<void()> fn) override;
     // The design-time keys of the shown canvas (Delete, arrows), for the edit
     // commands that move, size and delete controls.
-    void SetCanvasKeyHandler(std::function<void(qint16 KeyCode, qint16 Shift)> fn) { m_fnCanvasKey = std::move(fn); }
+    void SetCanvasKeyHandler(std::function<void(qint16 KeyCode, qint16 Shift)> fn) override {
+        m_fnCanvasKey = std::move(fn);
+    }
     QAction* EditButton(const QString& strKey) const;
     QAction* ToolBoxButton(const QString& strKey) const;
-    void RefreshToolbarState();
+    void RefreshToolbarState() override;
     void Fit();
-    void ShowHandles(bool bFlag, qint32 vPageIndex = -1);
+    void ShowHandles(bool bFlag, qint32 lPageIndex = -1) override;
     QString InformationText() const;
     // The one place design changes are applied, and the control commands.
     clsDesignChanges& DesignChanges() const { return *m_objDesignChanges; }
@@ -160,18 +174,18 @@ public:
     // After the panel-wide options changed (the options dialog, or a step that puts
     // them back): canvas size and scroll ranges, grid on the shown canvas, layout
     // and caption.
-    void ApplyPanelOptionsToWindow();
+    void ApplyPanelOptionsToWindow() override;
 
     // ---------------------------------------------------------------- layout
     void ApplyCanvasSize();
     void ShowDesignTools();
     void RefreshCaption();
     void MoveSeparator(qint32 lLeft);
-    void LayoutWindow();
+    void LayoutWindow() override;
     // The pane beside the page area that holds the property grid (empty until the
     // grid is put into it; it has a layout without margins for that).
-    QFrame* PropertyGridPane() const { return m_uctlPropertyGrid1; }
-    uctlPropertyGrid* PropertyGrid() const { return m_grdProperties; }
+    QFrame* PropertyGridPane() const;
+    uctlPropertyGrid* PropertyGrid() const;
     // Shows the page's own properties in the grid (a tab clicked).
     void RefreshPageProperties();
     QScrollBar* CanvasScrollBar(Qt::Orientation o) const;
@@ -181,16 +195,17 @@ public:
     qint32 RunWindowWidth() const { return m_lRunWindowWidth; }
     qint32 RunWindowHeight() const { return m_lRunWindowHeight; }
     // Outer window size in twips.
-    qint32 OuterWidthTwips() const;
+    qint32 OuterWidthTwips() const override;
     qint32 OuterHeightTwips() const;
-    bool DesignMode() const { return m_bDesignMode; }
+    bool DesignMode() const override { return m_bDesignMode; }
     bool RunTimerActive() const { return m_timer.isActive(); }
     qint32 RunTimerInterval() const { return m_timer.interval(); }
 
     // ---------------------------------------------------------------- document
-    std::shared_ptr<clsPages> Pages() const { return m_objPages; }
+    std::shared_ptr<clsPages> Pages() const override { return m_objPages; }
+    QWidget* HostWidget() override { return this; }
     // The file New/Save use in standalone mode; empty for a panel never saved.
-    QString FilePath() const { return m_strFilePath; }
+    QString FilePath() const;
     // The run cycle the run timer drives (owned from then on).
     void SetRunCycle(std::unique_ptr<IRunCycle> cycle);
 
@@ -202,15 +217,16 @@ public:
     void ClearSelectToolbutton() override;
     qint32 GetSelectToolType() override;
 
-    // ---------------------------------------------------------------- IWindowRunHost
-    bool RunStart() const override { return m_bRunStart; }
+    // ---------------------------------------------------------------- IRunHost
+    // True only while the first tick after a switch into run mode runs (the start
+    // pass over every page).
+    bool RunStart() const { return m_bRunStart; }
     qint32 TabCount() const override;
     std::shared_ptr<clsPage> PageOfTab(qint32 lPosition) const override;
     std::shared_ptr<clsPage> ShownPage() const override;
     uctlPage* ShownCanvas() const override;
     std::shared_ptr<clsVarVariable> Vars() const override { return m_objVars; }
     void SelectTab(qint32 lPosition) override;
-    void ReportRunError(qint32 lNumber, const QString& strDescription) override;
 
     // ---------------------------------------------------------------- standalone
     // File menu commands; each asks before dropping unsaved changes.
@@ -236,13 +252,13 @@ protected:
 private:
     // start-up pieces
     void BuildToolbars();
+    // What a click on an edit toolbar button does.
+    void RunEditCommand(const QString& key);
     void BuildMenu();
     void BuildPageArea();
     bool OpenVarsLink();
     bool LoadWindowSettings();
     bool SaveWindowSettings();
-    void CreateTempLibrary();
-    void LoadPictureLibrary();
 
     // dialogs of the edit toolbar
     void ShowSettingDialog();
@@ -256,32 +272,19 @@ private:
     void Timer_Timer();
     void StopVarsPage();
 
-    // tabs
-    bool AttachPage(const std::shared_ptr<clsPage>& cPage, bool bInteractive, qint32 lPosition,
-                    const QString& strKey, qint32 lCanvasIndex);
-    void TabLeave(const std::shared_ptr<clsPage>& page);
-    void TabEnter();
-    void OnTabCurrentChanged(int index);
-    std::shared_ptr<clsPage> PageOfTabIndex(int index) const;
-    int TabIndexOfPage(const clsPage* page) const;
-    uctlPage* LoadCanvas(qint32 lIndex);
-    void UnloadCanvas(qint32 lIndex);
+    // IPageTabsWindow (clsPageTabs)
+    void CanvasLoaded(uctlPage* canvas, qint32 lIndex) override;
+    void CanvasUnloading(uctlPage* canvas) override;
+    void PageLeft(const std::shared_ptr<clsPage>& page) override;
+    void PageEntered(const std::shared_ptr<clsPage>& page, uctlPage* canvas) override;
+    void PagesChanged() override;
     void Canvas_KeyDown(qint16 KeyCode, qint16 Shift);
 
-    // panel files
-    bool LoadPanelPages();
-    void LoadPageControls(const std::shared_ptr<clsPage>& page);
-    void LoadPanelControl(const std::shared_ptr<clsPage>& page, qint32 kind);
-    bool ReapplyProperties(clsObject* obj);
-    bool StoreControlZOrder();
-    bool LoadControlZOrder();
-    void ResetToNewPanel();
-
-    // layout
-    void SplitterMouse(QEvent* event);
-    void ScrollChanged(Qt::Orientation o, int value);
-    qint32 TwipsX(int px) const;
-    qint32 TwipsY(int px) const;
+    // IPanelFileWindow (clsPanelFiles)
+    IDesignHost& DesignHost() override { return *this; }
+    void SetPanel(const std::shared_ptr<clsPages>& pages) override;
+    void PanelShown() override;
+    void ForgetCopiedControl() override;
 
     // ---- state
     bool m_bLoaded = false;
@@ -291,22 +294,17 @@ private:
     bool m_bDesignMode = false;
     bool m_bRunStart = false;
     bool m_bPageLocked = false;
-    bool m_bSeparatorDrag = false;
     bool m_bHoldSizes = false;     // programmatic resizes that must not be remembered
     bool m_bInLayout = false;
-    bool m_bTabSwitching = false;
     qint32 m_lClientCount = 0;
-    qint32 m_lUniqueID = 0;
     qint32 m_lEditWindowWidth = 0;
     qint32 m_lEditWindowHeight = 0;
     qint32 m_lRunWindowWidth = 0;
     qint32 m_lRunWindowHeight = 0;
-    qint32 m_lSeparatorGrab = 0;   // twips from the splitter's left where it was grabbed
-    QString m_strFilePath;
 
     QTimer m_timer; // the run timer
     std::shared_ptr<clsPages> m_objPages;
-    std::unique_ptr<clsPanelFile> m_objSerializer;
+    std::unique_ptr<clsPanelFiles> m_objFiles; // panel files and the File menu
     std::shared_ptr<clsVarEngine> m_objEngine;
     std::shared_ptr<clsVarVariable> m_objVars;
     QString m_strVarsLinkFault; // the last reason the link could not be opened
@@ -319,32 +317,15 @@ private:
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;
-    std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     QHash<QString, std::function<void()>> m_editHandlers;
     std::function<void(qint16, qint16)> m_fnCanvasKey;
 
     // ---- widgets
     QWidget* m_wndClient = nullptr;          // the client area every measure refers to
-    QToolBar* m_tbrEdit = nullptr;
+    clsDesignToolbars* m_objToolbars = nullptr; // the edit toolbar and the toolbox
+    clsPageArea* m_objArea = nullptr;        // tab strip, canvas place, scroll bars, grid pane
+    std::unique_ptr<clsPageTabs> m_objTabs; // the tabs and page canvases
     clsRunAlarms* m_objRunAlarms = nullptr; // the alarm banner and window of run mode (a child)
-    QToolBar* m_tbrToolBox = nullptr;
-    QLabel* m_lblInfo = nullptr;
-    QTabBar* m_tabPage = nullptr;
-    QFrame* m_fraTabClient = nullptr;        // the tab strip's client area
-    QScrollBar* m_scrlCanvasH = nullptr;
-    QScrollBar* m_scrlCanvasV = nullptr;
-    QWidget* m_imgSeparate = nullptr;
-    QFrame* m_uctlPropertyGrid1 = nullptr;
-    uctlPropertyGrid* m_grdProperties = nullptr; // the grid inside the pane
-    QMap<qint32, QPointer<uctlPage>> m_uctlPage1;
-    QHash<QString, QAction*> m_editButtons;
-    QHash<QString, QAction*> m_toolButtons;
-    QList<QAction*> m_toolOrder;             // "pointer", then the kinds 0-16
-    QList<QAction*> m_fileActions;
-    // Geometry of the tab strip (tab bar and client) in twips, as last laid out.
-    qint32 m_lTabLeft = 0, m_lTabTop = 0, m_lTabWidth = 0, m_lTabHeight = 0;
-    qint32 m_lSplitLeft = 0;
-    qint32 m_lGridWidth = 2895;
 };
 
 // The main window of the process; made on first use and again after it unloaded.

@@ -2,7 +2,6 @@
 
 namespace qv {
 
-bool g_bModified = false;
 qint32 g_lTimeInterval = 100;
 // Qt desktops always drag whole windows; there is nothing else to remember.
 bool g_bDragFullWindows = true;

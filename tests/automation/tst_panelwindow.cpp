@@ -4,12 +4,12 @@
 // pass), objects sharing the one window, and what releasing the last one does to
 // a server window and to a window the user started himself.
 #include "PrivateBus.h"
+#include "support/TestHome.h"
 #include "automation/clsMainWindowHost.h"
 #include "automation/clsPanel.h"
 #include "automation/clsPanelService.h"
 #include "platform/clsMessageService.h"
-#include "shell/IRunCycle.h"
-#include "shell/IWindowRunHost.h"
+#include "runtime/IRunCycle.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QDBusObjectPath>
@@ -33,8 +33,8 @@ struct RunLog {
 class CountingRunCycle : public IRunCycle {
 public:
     explicit CountingRunCycle(std::shared_ptr<RunLog> log) : m_log(std::move(log)) {}
-    void Tick(IWindowRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
-    void StopVarsPage(IWindowRunHost&) override {}
+    void Tick(IRunHost&, bool bRunStart) override { (bRunStart ? m_log->lStartTicks : m_log->lTicks)++; }
+    void StopVarsPage(IRunHost&) override {}
 
 private:
     std::shared_ptr<RunLog> m_log;
@@ -100,12 +100,10 @@ private slots:
         qputenv("QUORVEL_VARS", "memory:panelwindow");
     }
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+        m_dir = qvtest::NewTestHome();
         m_log = std::make_shared<RunLog>();
         m_bStandalone = false;
-        clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest&) { return int(MsgBox::OK); });
+        qvtest::AnswerMessagesOk();
         m_host = std::make_unique<clsMainWindowHost>([this](frmFormDsgn& w) {
             w.SetStandalone(m_bStandalone);
             w.SetRunCycle(std::make_unique<CountingRunCycle>(m_log));

@@ -5,6 +5,7 @@
 // it. Also the program's life: --status while it runs, a second bridge on the same
 // map refused, SIGTERM ending it cleanly with its state element back to False.
 #include "ModbusTestServer.h"
+#include "support/TestHome.h"
 #include "canvas/ILiveControl.h"
 #include "model/clsCtrlButton.h"
 #include "model/clsCtrlLabel.h"
@@ -14,7 +15,7 @@
 #include "platform/modReflection.h"
 #include "runtime/clsVarStoreUrl.h"
 #include "runtime/modVarStore.h"
-#include "shell/clsShellRunCycle.h"
+#include "runtime/clsRunDriver.h"
 #include "shell/frmFormDsgn.h"
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,8 +57,7 @@ void tst_endtoend::initTestCase() {
 
 void tst_endtoend::panelToControllerAndBack() {
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    qvtest::UseTestHome(dir);
     const QString url = QStringLiteral("sqlite:") + dir.filePath("vars.db");
     SetCurrentVarStoreUrl(url);
     VarStoreRef store = OpenVarStore(url, 100);
@@ -86,10 +86,10 @@ void tst_endtoend::panelToControllerAndBack() {
     QTRY_COMPARE_WITH_TIMEOUT(store->GetValue(21), QVariant(true), 10000);
 
     frmFormDsgn w;
-    w.SetRunCycle(std::make_unique<clsShellRunCycle>());
+    w.SetRunCycle(std::make_unique<clsRunDriver>());
     w.Load();
     QVERIFY(w.OpenFile(QStringLiteral(QUORVEL_SOURCE_DIR "/examples/demo.xml")));
-    w.Show();
+    w.Present();
     w.PanelStart();
     // The counter label (Caption ;#+1) is on the first page, the Start button
     // (VarsValue ;#-11) on the second.

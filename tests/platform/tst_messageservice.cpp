@@ -2,7 +2,10 @@
 // and the program's own dialogs. What matters to callers: an answerer's answer
 // arrives unchanged, a cancelled question is none, nothing blocks without a
 // screen or while an automation client waits, and IsShowing covers the question.
+// Error reports as the user sees them, and that they never stack.
 #include "platform/clsMessageService.h"
+#include "platform/modErrorReport.h"
+#include "platform/modLocale.h"
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -106,6 +109,27 @@ private slots:
                                    ? QStringLiteral("typed") : QString());
         QVERIFY(!dialog.isVisible());
         QVERIFY(!s.IsShowing());
+    }
+
+    // A second fault while the first report waits for the user (a run timer keeps
+    // ticking) goes to the debug channel; numbers in upper-case hex, negative ones
+    // as their 32-bit pattern.
+    void errorReportsDoNotStack() {
+        auto& s = clsMessageService::Instance();
+        s.ClearHistory();
+        int inner = 0;
+        s.SetMessageAnswerer([&](const MessageRequest&) {
+            if (inner++ == 0) LErrorReport(13, "Type mismatch");
+            return int(MsgBox::OK);
+        });
+        LErrorReport(0x1A2B, "Something failed");
+        QStringList prompts;
+        for (const MessageRequest& r : s.History()) prompts << r.strPrompt;
+        QCOMPARE(prompts, QStringList{"0x1A2B:Something failed"});
+        QCOMPARE(s.History().first().lButtons, int(MsgBox::OKOnly));
+        LErrorReport(-2147467259, "Unspecified");
+        QCOMPARE(s.History().last().strPrompt, QString("0x80004005:Unspecified"));
+        s.SetMessageAnswerer({});
     }
 };
 

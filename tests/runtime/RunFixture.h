@@ -127,9 +127,9 @@ public:
     qv::clsRunActions actions;
 
     // ---- IRunHost ----
-    qint32 TabCount() override { return pages->Count(); }
-    qv::PageRef PageOfTab(qint32 pos) override { return tabsWithoutPage.contains(pos) ? nullptr : pages->Item(pos); }
-    qv::PageRef ShownPage() override { return selected >= 1 ? PageOfTab(selected) : nullptr; }
+    qint32 TabCount() const override { return pages->Count(); }
+    qv::PageRef PageOfTab(qint32 pos) const override { return tabsWithoutPage.contains(pos) ? nullptr : pages->Item(pos); }
+    qv::PageRef ShownPage() const override { return selected >= 1 ? PageOfTab(selected) : nullptr; }
     void SelectTab(qint32 pos) override {
         selectCalls << pos;
         selected = pos;

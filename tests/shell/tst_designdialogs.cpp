@@ -6,6 +6,7 @@
 // Every test gets its own configuration and data folders and a memory variable
 // store; dialogs and message boxes are answered through the message service.
 #include "canvas/uctlPage.h"
+#include "support/TestHome.h"
 #include "model/clsPages.h"
 #include "platform/clsMessageService.h"
 #include "persistence/modPicLib.h"
@@ -64,7 +65,7 @@ private:
     std::unique_ptr<frmFormDsgn> NewWindow() {
         auto w = std::make_unique<frmFormDsgn>();
         w->Load();
-        w->Show();
+        w->Present();
         return w;
     }
 
@@ -74,7 +75,7 @@ private:
 
 void tst_designdialogs::initTestCase() {
     qputenv("QUORVEL_VARS", "memory:dialogtest");
-    clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest&) { return int(MsgBox::OK); });
+    qvtest::AnswerMessagesOk();
     clsMessageService::Instance().SetDialogAnswerer([this](QDialog& d) {
         d.show();
         if (!QTest::qWaitForWindowActive(&d)) qWarning("dialog not active");
@@ -84,10 +85,8 @@ void tst_designdialogs::initTestCase() {
 }
 
 void tst_designdialogs::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = qvtest::NewTestHome();
     QVERIFY(m_dir->isValid());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
     g_bModified = false;
     clsMessageService::Instance().ClearHistory();
 }

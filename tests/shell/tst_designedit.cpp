@@ -10,6 +10,7 @@
 // user's would. Every message box is answered through the message service.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "canvas/ILiveControl.h"
+#include "support/TestHome.h"
 #include "canvas/clsDesignGestures.h"
 #include "canvas/modLiveControls.h"
 #include "canvas/uctlPage.h"
@@ -23,7 +24,7 @@
 #include "platform/modReflection.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
-#include "shell/clsEditCommands.h"
+#include "design/clsEditCommands.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QAction>
@@ -122,14 +123,12 @@ private:
 
 void tst_designedit::initTestCase() {
     qputenv("QUORVEL_VARS", "memory:designedit");
-    clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest&) { return int(MsgBox::OK); });
+    qvtest::AnswerMessagesOk();
 }
 
 void tst_designedit::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = qvtest::NewTestHome();
     QVERIFY(m_dir->isValid());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
     clsMessageService::Instance().ClearHistory();
 }
 
@@ -141,7 +140,7 @@ void tst_designedit::cleanup() {
 void tst_designedit::Open(bool bGrid, qint32 gx, qint32 gy) {
     m_w = std::make_unique<frmFormDsgn>();
     m_w->Load();
-    m_w->Show();
+    m_w->Present();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     QVERIFY(m_w->DesignMode());
     m_w->Pages()->m_bShowGrid = bGrid;

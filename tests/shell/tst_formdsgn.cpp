@@ -2,11 +2,12 @@
 // the mode switch (sizes, timer, caption, toolbars, topmost, Escape), the close
 // that only hides, the automation members and their refusals, pages and tabs with
 // their keys, canvases and confirmations, the page-area scroll bars, panel files
-// with their z-order and picture library, and the error reports of the run cycle.
+// with their z-order and picture library.
 //
 // Every test gets its own configuration and data folders and a memory variable
 // store, and answers every message box through the message service.
 #include "canvas/ILiveControl.h"
+#include "support/TestHome.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
@@ -20,12 +21,11 @@
 #include "platform/modWindows.h"
 #include "properties/modPropertyCatalogue.h"
 #include "runtime/clsVarVariable.h"
-#include "shell/IRunCycle.h"
-#include "shell/IWindowRunHost.h"
+#include "runtime/IRunCycle.h"
 #include "shell/clsProfile.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
-#include "shell/modWindow.h"
+#include "platform/modWindowOrder.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -59,9 +59,9 @@ struct RunLog {
 class FakeRunCycle : public IRunCycle {
 public:
     explicit FakeRunCycle(std::shared_ptr<RunLog> log) : m_log(std::move(log)) {}
-    void Tick(IWindowRunHost& host) override { (host.RunStart() ? m_log->lStartTicks : m_log->lTicks)++; }
-    void StopVarsPage(IWindowRunHost&) override { m_log->lStops++; }
-    void AttachCanvas(IWindowRunHost&, uctlPage*) override { m_log->lCanvases++; }
+    void Tick(IRunHost&, bool bRunStart) override { (bRunStart ? m_log->lStartTicks : m_log->lTicks)++; }
+    void StopVarsPage(IRunHost&) override { m_log->lStops++; }
+    void AttachCanvas(IRunHost&, IRunCanvas*) override { m_log->lCanvases++; }
 
 private:
     std::shared_ptr<RunLog> m_log;
@@ -155,7 +155,6 @@ private slots:
     void failedOpenKeepsPanel_data();
     void failedOpenKeepsPanel();
     void openFileWithoutPages();
-    void runErrorReportsDoNotStack();
     void windowOrder();
     void catalogueLookups();
 
@@ -177,14 +176,12 @@ private:
 
 void tst_formdsgn::initTestCase() {
     qputenv("QUORVEL_VARS", "memory:shelltest");
-    clsMessageService::Instance().SetMessageAnswerer([this](const MessageRequest&) { return m_lAnswer; });
+    qvtest::AnswerMessagesFrom(m_lAnswer);
 }
 
 void tst_formdsgn::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = qvtest::NewTestHome();
     QVERIFY(m_dir->isValid());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
     m_lAnswer = MsgBox::OK;
     g_bModified = false;
     clsMessageService::Instance().ClearHistory();
@@ -287,7 +284,7 @@ void tst_formdsgn::variableLinkOpenedOnceTheStoreCanBeHad() {
     auto w = NewWindow();
     QVERIFY(!w->Vars());
     QVERIFY(Prompts().contains(QStringLiteral("Loading Failed.")));
-    w->Show(); // what a client does next: the window runs without a store
+    w->Present(); // what a client does next: the window runs without a store
     QVERIFY(w->RunTimerActive());
     QTest::qWait(3 * w->RunTimerInterval());
     QVERIFY(!w->Vars());
@@ -323,7 +320,7 @@ void tst_formdsgn::startUpState() {
 
 void tst_formdsgn::modeSwitch() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     const int designWidth = w->OuterWidthTwips();
     const int designHeight = w->OuterHeightTwips();
     QVERIFY(designWidth != 12000);
@@ -377,7 +374,7 @@ void tst_formdsgn::runWindowOptions() {
     auto w = NewWindow();
     w->Pages()->m_bShowOnTop = onTop;
     w->Pages()->m_bHideToolBar = hideToolBar;
-    w->Show();
+    w->Present();
     QToolBar* edit = w->findChild<QToolBar*>("tbrEdit");
     QVERIFY(edit);
     w->PanelStart();
@@ -395,7 +392,7 @@ void tst_formdsgn::runWindowOptions() {
 
 void tst_formdsgn::maximisedRunKeepsMaximised() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     w->SetWindowState(2);
     QCOMPARE(w->WindowState(), 2);
     w->PanelStart();
@@ -408,7 +405,7 @@ void tst_formdsgn::maximisedRunKeepsMaximised() {
 
 void tst_formdsgn::escapeOnlyEndsRunMode() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     QTest::keyClick(w->ShownCanvas(), Qt::Key_Escape);
     QVERIFY(w->DesignMode());
     QVERIFY(w->EditButton("mode")->isChecked());
@@ -425,7 +422,7 @@ void tst_formdsgn::runCycleSeam() {
     auto w = NewWindow();
     w->SetRunCycle(std::make_unique<FakeRunCycle>(log));
     QCOMPARE(log->lCanvases, 1); // the canvas of Page1
-    w->Show(); // re-entering design mode runs the stop pass too
+    w->Present(); // re-entering design mode runs the stop pass too
     QCOMPARE(log->lStartTicks, 0);
     QCOMPARE(log->lStops, 1);
     w->EditToolbarClick("addpage");
@@ -436,7 +433,7 @@ void tst_formdsgn::runCycleSeam() {
     QTRY_VERIFY(log->lTicks >= 2);
     w->PanelStart(); // running already: nothing
     QCOMPARE(log->lStartTicks, 1);
-    w->Show(); // re-applies run mode: a new start pass
+    w->Present(); // re-applies run mode: a new start pass
     QCOMPARE(log->lStartTicks, 2);
     w->PanelStop();
     QCOMPARE(log->lStops, 2);
@@ -451,7 +448,7 @@ void tst_formdsgn::runCycleSeam() {
 void tst_formdsgn::deactivationReleasesHeldButton() {
     auto w = NewWindow();
     const CtrlRef model = AddControl(*w, 2);
-    w->Show();
+    w->Present();
     w->PanelStart();
     uctlPage* canvas = w->ShownCanvas();
     QSignalSpy clicks(canvas, &uctlPage::CommandClick);
@@ -478,14 +475,14 @@ void tst_formdsgn::closeHidesAndShowResumes() {
     QVERIFY(!w->RunTimerActive());
     QCOMPARE(w->Mode(), 1); // the mode is remembered
     QCOMPARE(w->ClientCount(), 1);
-    w->Show();
+    w->Present();
     QVERIFY(w->isVisible());
     QVERIFY(w->RunTimerActive());
     QCOMPARE(log->lStartTicks, 2);
     // Closing in design mode brings design mode back.
     w->PanelStop();
     QVERIFY(!w->close());
-    w->Show();
+    w->Present();
     QCOMPARE(w->Mode(), 0);
     QVERIFY(!w->RunTimerActive());
     w->Release();
@@ -560,7 +557,7 @@ void tst_formdsgn::automationRefusals() {
 
 void tst_formdsgn::panelStartKeepsDesignSize() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     const int width = w->OuterWidthTwips();
     const int height = w->OuterHeightTwips();
     w->PanelStart();
@@ -602,7 +599,7 @@ void tst_formdsgn::pageKeysAndCanvasReuse() {
     QCOMPARE(w->Pages()->Count(), 2);
 
     // Only the shown page's canvas is visible.
-    w->Show();
+    w->Present();
     w->SetPage(1);
     QVERIFY(w->PageCanvas(1)->isVisible());
     QVERIFY(!w->PageCanvas(2)->isVisible());
@@ -695,7 +692,7 @@ void tst_formdsgn::scrollBarsReachLargeCanvas() {
     w->Pages()->m_lCanvasWidth = 3000;
     w->Pages()->m_lCanvasHeight = 2500;
     w->ApplyCanvasSize();
-    w->Show();
+    w->Present();
     w->PanelStart();
     QScrollBar* h = w->CanvasScrollBar(Qt::Horizontal);
     QScrollBar* v = w->CanvasScrollBar(Qt::Vertical);
@@ -717,7 +714,7 @@ void tst_formdsgn::runModeCentresSmallCanvas() {
     auto w = NewWindow();
     w->Pages()->m_lDisplay = 0; // 640 x 480
     w->ApplyCanvasSize();
-    w->Show();
+    w->Present();
     w->PanelStart();
     uctlPage* c = w->ShownCanvas();
     QVERIFY(!w->CanvasScrollBar(Qt::Horizontal)->isVisible());
@@ -734,7 +731,7 @@ void tst_formdsgn::runModeCentresSmallCanvas() {
 
 void tst_formdsgn::splitterLimits() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     QWidget* split = w->findChild<QWidget*>("imgSeparate");
     QVERIFY(split);
     w->MoveSeparator(0);
@@ -754,7 +751,7 @@ void tst_formdsgn::splitterLimits() {
 
 void tst_formdsgn::fitMakesTheAreaTheCanvas() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     const int designWidth = w->OuterWidthTwips();
     w->Fit(); // design mode: nothing
     QCOMPARE(w->OuterWidthTwips(), designWidth);
@@ -792,7 +789,7 @@ void tst_formdsgn::standaloneCloseAsksToSave() {
     });
     auto w = NewWindow();
     w->SetStandalone(true);
-    w->Show();
+    w->Present();
     QSignalSpy spy(w.get(), &frmFormDsgn::Unloaded);
     g_bModified = modified;
     m_lAnswer = answer;
@@ -965,28 +962,9 @@ void tst_formdsgn::openFileWithoutPages() {
     QCOMPARE(w->TabCount(), 0);
     QCOMPARE(w->GetCurrentPageIndex(), -1);
     QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 640x480"));
-    w->Show();
+    w->Present();
     w->PanelStart(); // no page: the switch still happens
     QCOMPARE(w->Mode(), 1);
-    w->Unload();
-}
-
-// ---------------------------------------------------------------- run-time reports
-
-void tst_formdsgn::runErrorReportsDoNotStack() {
-    auto w = NewWindow();
-    int inner = 0;
-    clsMessageService::Instance().SetMessageAnswerer([&](const MessageRequest&) {
-        // The timer keeps ticking while a report is open; a second fault meanwhile.
-        if (inner++ == 0) w->ReportRunError(13, "Type mismatch");
-        return int(MsgBox::OK);
-    });
-    w->ReportRunError(0x1A2B, "Something failed");
-    clsMessageService::Instance().SetMessageAnswerer([this](const MessageRequest&) { return m_lAnswer; });
-    QCOMPARE(Prompts(), QStringList{"0x1A2B:Something failed"});
-    QCOMPARE(clsMessageService::Instance().History().first().lButtons, int(MsgBox::OKOnly));
-    w->ReportRunError(-2147467259, "Unspecified");
-    QCOMPARE(Prompts().last(), QString("0x80004005:Unspecified"));
     w->Unload();
 }
 

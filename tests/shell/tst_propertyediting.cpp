@@ -7,6 +7,7 @@
 // Each test has its own configuration and data folders and a memory variable
 // store; every message box and dialog is answered through the message service.
 #include "canvas/uctlPage.h"
+#include "support/TestHome.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsCtrlSlider.h"
 #include "model/clsPage.h"
@@ -15,7 +16,7 @@
 #include "platform/modReflection.h"
 #include "properties/frmVarsProperty.h"
 #include "properties/uctlPropertyGrid.h"
-#include "shell/clsPropertyEditing.h"
+#include "design/clsPropertyEditing.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QCheckBox>
@@ -127,9 +128,7 @@ private slots:
         s.SetColorAnswerer({});
     }
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
+        m_dir = qvtest::NewTestHome();
         m_w = std::make_unique<frmFormDsgn>();
         m_w->Load();
         m_w->show();

@@ -5,8 +5,8 @@
 #include "model/clsPages.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/dialogs/clsPanelOptions.h"
+#include "design/clsDesignChanges.h"
+#include "design/clsPanelOptions.h"
 #include "shell/dialogs/frmSetting.h"
 #include "shell/modGlobals.h"
 #include <QCheckBox>

@@ -9,6 +9,7 @@
 // Every test gets its own configuration and data folders and a memory variable
 // store, and answers every message box through the message service.
 #include "canvas/ILiveControl.h"
+#include "support/TestHome.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsCtrlCheck.h"
@@ -17,16 +18,16 @@
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
 #include "platform/modReflection.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/clsEditCommands.h"
+#include "design/clsDesignChanges.h"
+#include "design/clsDesignHistory.h"
+#include "design/clsEditCommands.h"
 #include "shell/clsEditMenu.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
-#include "shell/modWindow.h"
-#include "shell/dialogs/clsPanelOptions.h"
-#include "shell/undo/clsControlCommands.h"
-#include "shell/undo/clsPageCommands.h"
+#include "platform/modWindowOrder.h"
+#include "design/clsPanelOptions.h"
+#include "design/undo/clsControlCommands.h"
+#include "design/undo/clsPageCommands.h"
 #include "properties/frmVarsProperty.h"
 #include "properties/uctlPropertyGrid.h"
 #include <QAction>
@@ -192,14 +193,12 @@ private:
 
 void tst_undo::initTestCase() {
     qputenv("QUORVEL_VARS", "memory:undotest");
-    clsMessageService::Instance().SetMessageAnswerer([this](const MessageRequest&) { return m_lAnswer; });
+    qvtest::AnswerMessagesFrom(m_lAnswer);
 }
 
 void tst_undo::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = qvtest::NewTestHome();
     QVERIFY(m_dir->isValid());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
     m_lAnswer = MsgBox::OK;
     g_bModified = false;
     clsMessageService::Instance().ClearHistory();
@@ -587,7 +586,7 @@ void tst_undo::editMenuNamesTheSteps() {
 
 void tst_undo::keysOnlyInDesignMode() {
     auto w = NewWindow();
-    w->Show();
+    w->Present();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->activateWindow();
     w->EditToolbarClick("addpage");

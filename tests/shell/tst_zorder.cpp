@@ -3,17 +3,18 @@
 // list on the page (handles above, nothing current, the panel modified), the order
 // kept by a saved and reopened panel file, and the texts in both languages.
 #include "canvas/uctlPage.h"
+#include "support/TestHome.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "platform/modWindows.h"
-#include "shell/clsDesignChanges.h"
+#include "design/clsDesignChanges.h"
 #include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
-#include "shell/modWindow.h"
+#include "platform/modWindowOrder.h"
 #include <QAction>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -84,7 +85,7 @@ private:
     void NewWindow() {
         m_w = std::make_unique<frmFormDsgn>();
         m_w->Load();
-        m_w->Show();
+        m_w->Present();
         const PageRef page = m_w->ShownPage();
         for (int i = 0; i < 3; ++i) {
             CtrlRef model = CreateModelOfKind(0);
@@ -110,14 +111,12 @@ private:
 
 void tst_zorder::initTestCase() {
     qputenv("QUORVEL_VARS", "memory:zordertest");
-    clsMessageService::Instance().SetMessageAnswerer([](const MessageRequest&) { return int(MsgBox::OK); });
+    qvtest::AnswerMessagesOk();
 }
 
 void tst_zorder::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = qvtest::NewTestHome();
     QVERIFY(m_dir->isValid());
-    qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toUtf8());
     NewWindow();
 }
 

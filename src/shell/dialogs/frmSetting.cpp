@@ -3,8 +3,8 @@
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "platform/modVariant.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/dialogs/clsPanelOptions.h"
+#include "design/clsDesignChanges.h"
+#include "design/clsPanelOptions.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "model/clsPage.h"
 #include "platform/modLocale.h"
 #include "platform/modUnits.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/modWindow.h"
+#include "design/clsDesignChanges.h"
+#include "platform/modWindowOrder.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QIcon>

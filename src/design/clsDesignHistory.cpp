@@ -1,9 +1,14 @@
-#include "shell/clsDesignHistory.h"
-#include "shell/modGlobals.h"
-#include "shell/undo/clsDesignCommand.h"
+#include "design/clsDesignHistory.h"
+#include "design/undo/clsDesignCommand.h"
 #include <QScopedValueRollback>
 
 namespace qv {
+
+bool g_bModified = false;
+
+bool clsDesignHistory::Modified() { return g_bModified; }
+void clsDesignHistory::MarkModifiedBeside() { g_bModified = true; }
+void clsDesignHistory::ClearModifiedBeside() { g_bModified = false; }
 
 clsDesignHistory::clsDesignHistory(QObject* parent) : QObject(parent) {
     m_stack.setUndoLimit(kStepLimit);

@@ -1,4 +1,4 @@
-#include "shell/clsEditCommands.h"
+#include "design/clsEditCommands.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/modLiveControls.h"
 #include "canvas/uctlPage.h"
@@ -10,8 +10,8 @@
 #include "platform/modLocale.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/frmFormDsgn.h"
+#include "design/clsDesignChanges.h"
+#include "design/IDesignHost.h"
 #include <QAction>
 #include <exception>
 
@@ -35,7 +35,7 @@ qint32 LiveLong(ILiveControl* lc, const char* name) { return CLng(lc->GetProp(QL
 
 } // namespace
 
-clsEditCommands::clsEditCommands(frmFormDsgn& window, clsDesignChanges& changes)
+clsEditCommands::clsEditCommands(IDesignHost& window, clsDesignChanges& changes)
     : m_window(window), m_changes(changes) {
     m_window.SetEditCommandHandler(QStringLiteral("copyctrl"), [this] { CopyButton(); });
     m_window.SetEditCommandHandler(QStringLiteral("pastectrl"), [this] { PasteButton(); });
@@ -173,7 +173,7 @@ void clsEditCommands::CanvasKeyDown(qint16 KeyCode, qint16 Shift) {
     case VK_DELETE:
         // Keys change nothing where the toolbar's Delete is unavailable (a locked
         // page, a read-only panel).
-        if (QAction* del = m_window.EditButton(QStringLiteral("delctrl")); del && !del->isEnabled()) return;
+        if (!m_window.EditCommandEnabled(QStringLiteral("delctrl"))) return;
         if (!DeleteControl()) LMsgBox(105, MsgBox::Exclamation);
         return;
     case VK_LEFT:

@@ -1,47 +1,53 @@
 #pragma once
 // clsDesignChanges: the single place that applies every design change a user makes
 // to the controls of a panel — a control moved, sized, nudged, drawn, pasted or
-// deleted, a property committed in the property grid — and marks the panel
-// modified (g_bModified). The canvas gestures reach it
-// through IDesignChanges, the edit commands (clsEditCommands) call it directly;
-// nothing else writes a control's place, adds a control or removes one in design
-// mode. Undo is meant to wrap these members, one step per call, instead of every
-// caller.
+// deleted, a property committed in the property grid, the panel options, the
+// z-order — and marks the panel modified. The canvas gestures reach it through
+// IDesignChanges, the edit commands (clsEditCommands), the property editing and the
+// dialogs call it directly; nothing else writes a control's place, adds a control
+// or removes one in design mode.
 //
 // Each member works on the page shown by the canvas it is given (its m_objPage) and
 // reports what it did; selection, handles, info texts and the property grid are the
 // callers' business. Errors are caught here and answered as failure, never thrown.
 //
-// Undo: with the main window given, every change that went through is also one
-// step of the window's design history (clsDesignHistory) — the moved or sized
-// control's two rectangles, the drawn, pasted or deleted model with its place —
-// and a run of key nudges on one control is one step. A gesture that changed
-// nothing but still marks the panel modified is no step: the flag is set until
-// the history decides it again (the next step, undo or redo).
+// Undo: with a design host given, every change that went through is also one step
+// of the host's design history (clsDesignHistory) — the moved or sized control's
+// two rectangles, the drawn, pasted or deleted model with its place — and a run
+// of key nudges on one control is one step. A gesture that changed nothing but
+// still marks the panel modified is no step: the flag is set until the history
+// decides it again (the next step, undo or redo). Without a host (a dialog tested
+// on its own) the flag is only set.
 //
-// Ownership: owned by the main window; keeps a non-owning pointer to that window
-// (null: no history is written) and no reference to pages, models or widgets
-// between calls.
+// Ownership: owned by the main window; keeps a non-owning pointer to its design
+// host (null: no history is written) and no reference to pages, models or widgets
+// between calls. User-interface thread only.
 #include "canvas/IDesignChanges.h"
 #include <QList>
+#include <QString>
+#include <functional>
 #include <memory>
 
 namespace qv {
 
 class clsCtrlBase;
+class clsDesignCommand;
 class clsPages;
 struct clsPanelOptions;
 class clsObject;
-class frmFormDsgn;
+class IDesignHost;
 
 class clsDesignChanges : public IDesignChanges {
 public:
-    explicit clsDesignChanges(frmFormDsgn* pWindow = nullptr) : m_pWindow(pWindow) {}
+    explicit clsDesignChanges(IDesignHost* pWindow = nullptr) : m_pWindow(pWindow) {}
 
     // ---- IDesignChanges (the canvas gestures; nudging uses SetControlRect too)
     bool SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) override;
     QWidget* DrawControl(uctlPage& canvas, qint32 kind, const QRect& rcTwips) override;
     void MarkModified() override;
+    // A change no step can take back (picture-library imports and removals change
+    // files on disk): the panel counts as modified until it is next saved.
+    void MarkOutsideChange();
 
     // Attaches a copy of a control model to the canvas's page: a new model of the
     // source's kind marked pasted (AddType 2), with the source's properties as they
@@ -68,8 +74,7 @@ public:
     // when a handle was no window any more; the ones before it keep their new place.
     bool ApplyControlOrder(uctlPage* canvas, const QList<qint32>& hwndsTopFirst);
     // Writes one property of a page or control model by name, as the property grid
-    // commits it (clsPropertyEditing::LetPropertyByName: an enumerated property's
-    // list text becomes its number), and marks the panel modified when
+    // commits it (WriteProperty), and marks the panel modified when
     // bMarkModified (control properties; a page's own properties do not). A value
     // the model or its live control refuses while being written changes nothing:
     // the value read before is written back, the panel is not marked, and the
@@ -78,14 +83,38 @@ public:
     // SetControlRect for an arrow key: successive nudges of one control are one
     // undo step.
     bool NudgeControl(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips);
+    // A property commit of the grid with the follow-ups its kind needs, as one
+    // step: fnCommit writes (through CommitProperty) and follows up; what changed
+    // of obj (a page or a control model of the panel) is recorded. Without a host,
+    // or for an object that is no part of the panel, fnCommit only runs. The
+    // result is fnCommit's.
+    bool CommitWithFollowUps(clsObject* obj, const QString& strName, const std::function<bool()>& fnCommit);
+    // Writes a property by name; a text given to one of the enumerated properties
+    // ("Alignment", "BorderStyle", "chartType", ...) becomes the number it starts
+    // with ("2 - Center" gives 2). False, with "letproperty Error" on the debug
+    // channel, when the write fails. Records and marks nothing.
+    static bool WriteProperty(clsObject* obj, const QString& strName, const QVariant& vValue);
+
+    // ---- pages (the edit toolbar): each one step of the history; nothing
+    // without a host.
+    // A new page after the last, shown.
+    void AddPage();
+    // The page shown goes, after the user confirmed (a cancel still marks the
+    // panel, as it always has).
+    void DeletePage();
+    // Locks or unlocks the page shown.
+    void LockPage(bool bLocked);
 
 private:
     bool ApplyControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips, bool bNudge);
-    // The window whose history records the changes; null when none does (no
-    // window, or an undo or redo is running, which makes its own changes).
-    frmFormDsgn* Recorder() const;
+    // A change went through: the panel is marked, and its step (made before the
+    // change, null when no history records) is pushed as applied.
+    void Record(std::unique_ptr<clsDesignCommand> step);
+    // The host whose history records the changes; null when none does (no host,
+    // or an undo or redo is running, which makes its own changes).
+    IDesignHost* Recorder() const;
 
-    frmFormDsgn* m_pWindow = nullptr;
+    IDesignHost* m_pWindow = nullptr;
 };
 
 } // namespace qv

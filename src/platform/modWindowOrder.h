@@ -1,5 +1,5 @@
 #pragma once
-// modWindow: reading and changing the stacking order of the windows (widgets) on
+// modWindowOrder: reading and changing the stacking order of the windows (widgets) on
 // a page canvas, through one process-wide list of window handles. The z-order
 // dialog and the panel file use it to list the controls from the top-most down and
 // to put them back in a given order.

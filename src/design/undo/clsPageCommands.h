@@ -7,8 +7,8 @@
 // A deleted page's step keeps the page with its models, its place among the
 // pages and tabs, its key and canvas number and the stacking order of its
 // controls, so that undoing it gives back the same file.
-#include "shell/undo/clsDesignCommand.h"
-#include "shell/undo/modDesignState.h"
+#include "design/undo/clsDesignCommand.h"
+#include "design/undo/modDesignState.h"
 #include <vector>
 
 namespace qv {
@@ -26,9 +26,9 @@ struct clsPagePlace {
 
 class clsPageAddCommand : public clsDesignCommand {
 public:
-    explicit clsPageAddCommand(frmFormDsgn& w);
+    explicit clsPageAddCommand(IDesignHost& w);
     // The Add Page command: a new page attached and recorded.
-    static void Run(frmFormDsgn& w);
+    static void Run(IDesignHost& w);
     bool Attached() const { return m_place.page != nullptr; }
 
 protected:
@@ -42,11 +42,11 @@ private:
 class clsPageDeleteCommand : public clsDesignCommand {
 public:
     // Notes the page's place; the caller deletes it and pushes the step applied.
-    clsPageDeleteCommand(frmFormDsgn& w, const PageRef& page);
+    clsPageDeleteCommand(IDesignHost& w, const PageRef& page);
     // The Delete Page command for the page shown: a locked page is refused with
     // text 101; the user is asked (text 107). A cancelled question changes
     // nothing but still counts as a modification (clsDesignHistory::MarkTouched).
-    static void Run(frmFormDsgn& w);
+    static void Run(IDesignHost& w);
 
 protected:
     void Undo() override;
@@ -58,9 +58,9 @@ private:
 
 class clsPageLockCommand : public clsDesignCommand {
 public:
-    clsPageLockCommand(frmFormDsgn& w, const PageRef& page, bool bLocked);
+    clsPageLockCommand(IDesignHost& w, const PageRef& page, bool bLocked);
     // The Lock command for the page shown, with the button's new state.
-    static void Run(frmFormDsgn& w, bool bLocked);
+    static void Run(IDesignHost& w, bool bLocked);
 
 protected:
     void Undo() override;
@@ -79,7 +79,7 @@ private:
 // as a modification of the panel.
 class clsPagePropertyCommand : public clsDesignCommand {
 public:
-    clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty);
+    clsPagePropertyCommand(IDesignHost& w, const PageRef& page, const QString& strProperty);
     // The commit is done: what changed. False when nothing did (no step needed).
     bool Committed();
 
@@ -96,10 +96,10 @@ private:
 };
 
 // The page place as it stands, and attaching a page back at its place.
-clsPagePlace PlaceOfPage(frmFormDsgn& w, const PageRef& page);
-bool RestorePagePlace(frmFormDsgn& w, const clsPagePlace& place);
+clsPagePlace PlaceOfPage(IDesignHost& w, const PageRef& page);
+bool RestorePagePlace(IDesignHost& w, const clsPagePlace& place);
 // Every tab's caption from its page's name (a page's Name setter only knows the
 // selected tab).
-void RefreshTabCaptions(frmFormDsgn& w);
+void RefreshTabCaptions(IDesignHost& w);
 
 } // namespace qv

@@ -25,6 +25,12 @@ namespace qv {
 
 class clsDesignCommand;
 
+// The panel was changed since it was last opened or saved. Written only by
+// clsDesignHistory (design edits set it; start-up, a successful open, a save and
+// the automation save clear it; run mode never touches it); read anywhere on the
+// user-interface thread.
+extern bool g_bModified;
+
 class clsDesignHistory : public QObject {
     Q_OBJECT
 public:
@@ -72,6 +78,16 @@ public:
     void UpdateModified();
 
     QUndoStack& Stack() { return m_stack; }
+
+    // The modified flag (g_bModified).
+    static bool Modified();
+    // A change made where no history records it (no design host; a restore that
+    // a step is carrying out): the flag is set, and the history counts it as a
+    // change outside its stack when it next looks (UpdateModified).
+    static void MarkModifiedBeside();
+    // The flag cleared where no history holds the panel (an automation save before
+    // the window started).
+    static void ClearModifiedBeside();
 
 signals:
     // The stack or its texts changed: menus refresh.

@@ -20,12 +20,12 @@ namespace qv {
 
 class clsCtrlBase;
 class clsDesignChanges;
-class frmFormDsgn;
+class IDesignHost;
 
 class clsEditCommands {
 public:
     // Takes over the window's control buttons and canvas keys.
-    clsEditCommands(frmFormDsgn& window, clsDesignChanges& changes);
+    clsEditCommands(IDesignHost& window, clsDesignChanges& changes);
     ~clsEditCommands();
     clsEditCommands(const clsEditCommands&) = delete;
     clsEditCommands& operator=(const clsEditCommands&) = delete;
@@ -50,7 +50,7 @@ public:
     std::shared_ptr<clsCtrlBase> m_objCopyCtrl;
 
 private:
-    frmFormDsgn& m_window;
+    IDesignHost& m_window;
     clsDesignChanges& m_changes;
 };
 

@@ -1,4 +1,4 @@
-#include "shell/undo/modDesignState.h"
+#include "design/undo/modDesignState.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -8,15 +8,15 @@
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
 #include "platform/modVariant.h"
-#include "shell/frmFormDsgn.h"
-#include "shell/modWindow.h"
+#include "design/IDesignHost.h"
+#include "platform/modWindowOrder.h"
 #include <algorithm>
 
 namespace qv {
 
 namespace {
 
-uctlPage* CanvasOf(frmFormDsgn& w, const PageRef& page) {
+uctlPage* CanvasOf(IDesignHost& w, const PageRef& page) {
     return page ? w.PageCanvas(page->m_uctlPageIndex) : nullptr;
 }
 
@@ -49,7 +49,7 @@ bool SameValue(const QVariant& a, const QVariant& b) { return a.metaType() == b.
 
 } // namespace
 
-std::vector<CtrlRef> StackingOrder(frmFormDsgn& w, const PageRef& page) {
+std::vector<CtrlRef> StackingOrder(IDesignHost& w, const PageRef& page) {
     std::vector<CtrlRef> order;
     uctlPage* canvas = CanvasOf(w, page);
     if (!canvas) return order;
@@ -63,7 +63,7 @@ std::vector<CtrlRef> StackingOrder(frmFormDsgn& w, const PageRef& page) {
     return order;
 }
 
-void ApplyStackingOrder(frmFormDsgn& w, const PageRef& page, const std::vector<CtrlRef>& order) {
+void ApplyStackingOrder(IDesignHost& w, const PageRef& page, const std::vector<CtrlRef>& order) {
     if (!CanvasOf(w, page)) return;
     ClearWindowList();
     for (const CtrlRef& m : order)
@@ -72,7 +72,7 @@ void ApplyStackingOrder(frmFormDsgn& w, const PageRef& page, const std::vector<C
     ClearWindowList();
 }
 
-clsCtrlPlace PlaceOfControl(frmFormDsgn& w, const PageRef& page, const CtrlRef& model) {
+clsCtrlPlace PlaceOfControl(IDesignHost& w, const PageRef& page, const CtrlRef& model) {
     clsCtrlPlace place;
     place.model = model;
     if (!page || !model) return place;
@@ -93,7 +93,7 @@ clsCtrlPlace PlaceOfControl(frmFormDsgn& w, const PageRef& page, const CtrlRef& 
     return place;
 }
 
-bool DetachControl(frmFormDsgn& w, const PageRef& page, const clsCtrlPlace& place) {
+bool DetachControl(IDesignHost& w, const PageRef& page, const clsCtrlPlace& place) {
     if (!page || !place.model || place.lKind < 0) return false;
     const CollectionRef col = page->GetControlCollectionByType(place.lKind);
     if (!col) return false;
@@ -116,7 +116,7 @@ bool DetachControl(frmFormDsgn& w, const PageRef& page, const clsCtrlPlace& plac
     return true;
 }
 
-bool ReattachControl(frmFormDsgn& w, const PageRef& page, const clsCtrlPlace& place) {
+bool ReattachControl(IDesignHost& w, const PageRef& page, const clsCtrlPlace& place) {
     if (!page || !place.model || place.lKind < 0) return false;
     const CollectionRef col = page->GetControlCollectionByType(place.lKind);
     if (!col) return false;

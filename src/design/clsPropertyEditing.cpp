@@ -1,8 +1,9 @@
-#include "shell/clsPropertyEditing.h"
+#include "design/clsPropertyEditing.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsCtrlSlider.h"
 #include "model/clsPage.h"
+#include "model/modCtrlKinds.h"
 #include "model/modModels.h"
 #include "model/modNotation.h"
 #include "platform/clsError.h"
@@ -17,44 +18,20 @@
 #include "properties/modCommonDialog.h"
 #include "properties/modPropertyCatalogue.h"
 #include "properties/uctlPropertyGrid.h"
-#include "shell/clsDesignChanges.h"
-#include "shell/frmFormDsgn.h"
-#include "shell/undo/clsControlCommands.h"
+#include "design/clsDesignChanges.h"
+#include "design/IDesignHost.h"
+#include "platform/modErrorReport.h"
 
 namespace qv {
 
 namespace {
-
-// Kind numbers of the models whose commits need a follow-up.
-enum : qint32 {
-    CTRL_LABEL = 0, CTRL_TEXT = 1, CTRL_BUTTON = 2, CTRL_CHECK = 3, CTRL_IMAGE = 8, CTRL_PROGRESS = 9,
-    CTRL_SLIDER = 10
-};
-
-// Properties whose grid value is a list text ("1 - Right Justify") that the model
-// takes as the number it starts with. Compared exactly.
-bool IsEnumeratedProperty(const QString& name) {
-    static const QStringList names{QStringLiteral("Alignment"),   QStringLiteral("Appearance"),
-                                   QStringLiteral("BorderStyle"), QStringLiteral("DrawMode"),
-                                   QStringLiteral("BackStyle"),   QStringLiteral("FillStyle"),
-                                   QStringLiteral("Shape"),       QStringLiteral("Orientation"),
-                                   QStringLiteral("Scrolling"),   QStringLiteral("TickStyle"),
-                                   QStringLiteral("chartType"),   QStringLiteral("seriesType"),
-                                   QStringLiteral("MergeCells")};
-    return names.contains(name);
-}
-
-void ReportError(qint32 number, const QString& description) {
-    LMsgBox(QStringLiteral("0x") + QString::number(quint32(number), 16).toUpper() + QLatin1Char(':') + description,
-            MsgBox::OKOnly);
-}
 
 // The whole number a property text stands for, through its value part.
 bool ReadNumber(const QString& text, qint32& out) { return TryReadStrictLong(SplitPropertyPart(text), out); }
 
 } // namespace
 
-clsPropertyEditing::clsPropertyEditing(frmFormDsgn& window, uctlPropertyGrid& grid, clsDesignChanges& changes)
+clsPropertyEditing::clsPropertyEditing(IDesignHost& window, uctlPropertyGrid& grid, clsDesignChanges& changes)
     : m_window(window), m_grid(grid), m_changes(changes) {
     connect(&m_grid, &uctlPropertyGrid::BeforeEdit, this, &clsPropertyEditing::Grid_BeforeEdit, Qt::DirectConnection);
     connect(&m_grid, &uctlPropertyGrid::AfterEdit, this, &clsPropertyEditing::Grid_AfterEdit, Qt::DirectConnection);
@@ -111,28 +88,15 @@ bool clsPropertyEditing::AddPropertiesToGrid(clsObject* obj) {
         }
         return true;
     } catch (const clsError& e) {
-        ReportError(e.Number(), e.Description());
+        LErrorReport(e.Number(), e.Description());
     } catch (const std::exception& e) {
-        ReportError(5, QString::fromUtf8(e.what()));
+        LErrorReport(5, QString::fromUtf8(e.what()));
     }
     return false;
 }
 
 bool clsPropertyEditing::LetPropertyByName(clsObject* obj, const QString& strName, const QVariant& vValue) {
-    try {
-        if (!obj) throw clsError::NoObject();
-        QVariant value = vValue;
-        if (VarTypeOf(value) == VarType::String && IsEnumeratedProperty(strName)) {
-            double d = 0;
-            if (!TryReadLenientNumber(value.toString(), d)) d = 0;
-            value = d;
-        }
-        qv::LetPropertyByName(obj, strName, value);
-        return true;
-    } catch (const std::exception&) {
-        DebugPrint(QStringLiteral("letproperty Error"));
-        return false;
-    }
+    return clsDesignChanges::WriteProperty(obj, strName, vValue);
 }
 
 // ---------------------------------------------------------------- editing
@@ -202,7 +166,7 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
     const std::shared_ptr<clsObject> model = EditModel();
     const PageRef page = m_window.ShownPage();
     // The commit with its follow-ups is one step of the design history.
-    RecordPropertyCommit(m_window, model.get(), name, [&] {
+    m_changes.CommitWithFollowUps(model.get(), name, [&] {
         if (model && m_bEditPage) {
             const bool written = m_changes.CommitProperty(*model, name, PropertyItem->Value(), false);
             // What the page holds now, whether it took the value or kept its own.
@@ -248,18 +212,18 @@ bool clsPropertyEditing::FollowUp(clsObject& model, const QString& strName, qint
     const auto is = [&strName](const char* n) { return strName == QLatin1String(n); };
     try {
         switch (ctrl->CtrlKind()) {
-        case CTRL_BUTTON:
-        case CTRL_IMAGE:
-            if (is("Picture") || (ctrl->CtrlKind() == CTRL_IMAGE && is("Stretch")))
+        case KIND_BUTTON:
+        case KIND_IMAGE:
+            if (is("Picture") || (ctrl->CtrlKind() == KIND_IMAGE && is("Stretch")))
                 if (ctrl->m_objCtrl) ctrl->m_objCtrl->update();
             return false;
-        case CTRL_LABEL:
-        case CTRL_CHECK: return is("Appearance");
-        case CTRL_PROGRESS:
+        case KIND_LABEL:
+        case KIND_CHECK: return is("Appearance");
+        case KIND_PROGRESS:
             if (!is("Scrolling") && !is("Orientation")) return false;
             if (canvas && ctrl->m_objCtrl) canvas->ReentrySubClassControl(HwndOf(ctrl->m_objCtrl.data()));
             return true;
-        case CTRL_TEXT: {
+        case KIND_TEXT: {
             if (!is("Alignment")) return false;
             const qint32 hwnd = HwndOf(ctrl->m_objCtrl.data());
             if (canvas && hwnd) {
@@ -268,7 +232,7 @@ bool clsPropertyEditing::FollowUp(clsObject& model, const QString& strName, qint
             }
             return true;
         }
-        case CTRL_SLIDER: {
+        case KIND_SLIDER: {
             auto* slider = dynamic_cast<clsCtrlSlider*>(ctrl);
             if (!slider) return false;
             if (is("Orientation")) return true;
@@ -329,7 +293,7 @@ void clsPropertyEditing::Grid_CustomEditClick(bool& Commit, QString& NewString) 
     case 1:
     case 3:
     case 5: {
-        frmVarsProperty dlg(&m_window);
+        frmVarsProperty dlg(m_window.HostWidget());
         dlg.SetPropertyType(tag == 1 ? 2 : tag == 3 ? 1 : 0);
         dlg.SetProperty(current);
         const bool ok = dlg.ShowModal([left, bottom, width](QWidget& d) {

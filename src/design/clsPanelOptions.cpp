@@ -1,4 +1,4 @@
-#include "shell/dialogs/clsPanelOptions.h"
+#include "design/clsPanelOptions.h"
 #include "model/clsPages.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "shell/undo/clsPageCommands.h"
+#include "design/undo/clsPageCommands.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
@@ -7,21 +7,22 @@
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/frmFormDsgn.h"
+#include "design/clsDesignHistory.h"
+#include "design/IDesignHost.h"
+#include "model/modCtrlKinds.h"
 #include <QTabBar>
 
 namespace qv {
 
 namespace {
 
-qint32 TabOfPage(frmFormDsgn& w, const PageRef& page) {
+qint32 TabOfPage(IDesignHost& w, const PageRef& page) {
     for (qint32 p = 1; p <= w.TabCount(); ++p)
         if (w.PageOfTab(p) == page) return p;
     return 0;
 }
 
-qint32 PositionInPanel(frmFormDsgn& w, const PageRef& page) {
+qint32 PositionInPanel(IDesignHost& w, const PageRef& page) {
     const PagesRef pages = w.Pages();
     if (!pages || !page) return 0;
     for (qint32 i = 1; i <= pages->Count(); ++i)
@@ -30,7 +31,7 @@ qint32 PositionInPanel(frmFormDsgn& w, const PageRef& page) {
 }
 
 void ForEachModel(const PageRef& page, const std::function<void(const CtrlRef&)>& fn) {
-    for (qint32 kind = 0; kind < 17; ++kind) {
+    for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
         const CollectionRef col = page->GetControlCollectionByType(kind);
         if (!col) continue;
         for (int i = 1; i <= col->Count(); ++i)
@@ -38,13 +39,13 @@ void ForEachModel(const PageRef& page, const std::function<void(const CtrlRef&)>
     }
 }
 
-void DetachPage(frmFormDsgn& w, const PageRef& page) {
+void DetachPage(IDesignHost& w, const PageRef& page) {
     if (page && TabOfPage(w, page) > 0) w.DeletePage(page, false);
 }
 
 } // namespace
 
-clsPagePlace PlaceOfPage(frmFormDsgn& w, const PageRef& page) {
+clsPagePlace PlaceOfPage(IDesignHost& w, const PageRef& page) {
     clsPagePlace place;
     if (!page) return place;
     place.page = page;
@@ -57,7 +58,7 @@ clsPagePlace PlaceOfPage(frmFormDsgn& w, const PageRef& page) {
     return place;
 }
 
-bool RestorePagePlace(frmFormDsgn& w, const clsPagePlace& place) {
+bool RestorePagePlace(IDesignHost& w, const clsPagePlace& place) {
     const PagesRef pages = w.Pages();
     if (!pages || !place.page || TabOfPage(w, place.page) > 0) return false;
     const CollectionRef col = pages->m_colPages;
@@ -83,7 +84,7 @@ bool RestorePagePlace(frmFormDsgn& w, const clsPagePlace& place) {
     return true;
 }
 
-void RefreshTabCaptions(frmFormDsgn& w) {
+void RefreshTabCaptions(IDesignHost& w) {
     QTabBar* bar = w.TabStrip();
     for (qint32 p = 1; p <= w.TabCount(); ++p)
         if (const PageRef page = w.PageOfTab(p)) bar->setTabText(p - 1, page->Name());
@@ -91,9 +92,9 @@ void RefreshTabCaptions(frmFormDsgn& w) {
 
 // ============================================================ add
 
-clsPageAddCommand::clsPageAddCommand(frmFormDsgn& w) : clsDesignCommand(w, LStr(8020), true) {}
+clsPageAddCommand::clsPageAddCommand(IDesignHost& w) : clsDesignCommand(w, LStr(8020), true) {}
 
-void clsPageAddCommand::Run(frmFormDsgn& w) {
+void clsPageAddCommand::Run(IDesignHost& w) {
     auto cmd = std::make_unique<clsPageAddCommand>(w);
     const auto page = std::make_shared<clsPage>();
     if (!w.AddPage(page, true)) return;
@@ -119,10 +120,10 @@ void clsPageAddCommand::Redo() {
 
 // ============================================================ delete
 
-clsPageDeleteCommand::clsPageDeleteCommand(frmFormDsgn& w, const PageRef& page)
+clsPageDeleteCommand::clsPageDeleteCommand(IDesignHost& w, const PageRef& page)
     : clsDesignCommand(w, LStr(8021), true), m_place(PlaceOfPage(w, page)) {}
 
-void clsPageDeleteCommand::Run(frmFormDsgn& w) {
+void clsPageDeleteCommand::Run(IDesignHost& w) {
     const PageRef page = w.ShownPage();
     if (!page) return;
     if (page->Locked()) {
@@ -148,12 +149,12 @@ void clsPageDeleteCommand::Redo() { DetachPage(*Window(), m_place.page); }
 
 // ============================================================ lock
 
-clsPageLockCommand::clsPageLockCommand(frmFormDsgn& w, const PageRef& page, bool bLocked)
+clsPageLockCommand::clsPageLockCommand(IDesignHost& w, const PageRef& page, bool bLocked)
     : clsDesignCommand(w, LStr(bLocked ? 8022 : 8023), false), m_page(page), m_bLocked(bLocked) {
     if (page) ForEachModel(page, [&](const CtrlRef& m) { m_before.emplace_back(m, m->m_bEnableCtrl); });
 }
 
-void clsPageLockCommand::Run(frmFormDsgn& w, bool bLocked) {
+void clsPageLockCommand::Run(IDesignHost& w, bool bLocked) {
     const PageRef page = w.ShownPage();
     if (!page) return;
     if (page->Locked() == bLocked) {
@@ -176,7 +177,7 @@ void clsPageLockCommand::Redo() { Apply(m_bLocked, false); }
 
 // ============================================================ page properties
 
-clsPagePropertyCommand::clsPagePropertyCommand(frmFormDsgn& w, const PageRef& page, const QString& strProperty)
+clsPagePropertyCommand::clsPagePropertyCommand(IDesignHost& w, const PageRef& page, const QString& strProperty)
     : clsDesignCommand(w, QString(), false), m_page(page), m_strProperty(strProperty),
       m_before(TakeSnapshot(page.get())) {}
 
@@ -192,7 +193,7 @@ bool clsPagePropertyCommand::Committed() {
 }
 
 void clsPagePropertyCommand::Apply(const clsPropertySnapshot& values) {
-    frmFormDsgn& w = *Window();
+    IDesignHost& w = *Window();
     ApplySnapshot(m_page.get(), values);
     RefreshTabCaptions(w);
     w.RefreshPageLock();

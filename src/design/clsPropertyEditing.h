@@ -20,19 +20,19 @@
 #include <QPointer>
 #include <memory>
 
-class QWidget;
+#include <QWidget>
 
 namespace qv {
 
 class clsObject;
 class clsDesignChanges;
-class frmFormDsgn;
+class IDesignHost;
 class uctlPropertyGrid;
 
 class clsPropertyEditing : public QObject {
     Q_OBJECT
 public:
-    clsPropertyEditing(frmFormDsgn& window, uctlPropertyGrid& grid, clsDesignChanges& changes);
+    clsPropertyEditing(IDesignHost& window, uctlPropertyGrid& grid, clsDesignChanges& changes);
     ~clsPropertyEditing() override;
 
     // Builds the catalogue (in the language in use now); once at start-up.
@@ -76,7 +76,7 @@ private:
     void ShowModelValue(const PropertyItemRef& row, clsObject& model);
     std::shared_ptr<clsObject> EditModel() const;
 
-    frmFormDsgn& m_window;
+    IDesignHost& m_window;
     uctlPropertyGrid& m_grid;
     clsDesignChanges& m_changes;
     clsPropertyGridItems m_colPropertiesInfo;

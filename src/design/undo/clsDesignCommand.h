@@ -7,9 +7,9 @@
 // A step is either carried out by its first redo, or recorded after the change
 // was made elsewhere (MarkApplied): then the first redo only notes the view.
 // Whether a step counts as a modification of the panel (MarksModified) follows
-// the rules of g_bModified: locking a page and a page's own properties do not.
+// the rules of the modified flag: locking a page and a page's own properties do not.
 //
-// Ownership: the step keeps a guarded pointer to the main window and shared
+// Ownership: the step keeps a guarded pointer to the design host and shared
 // references to the pages and models it restores; the history owns the step.
 #include <QObject>
 #include <QPointer>
@@ -18,7 +18,7 @@
 
 namespace qv {
 
-class frmFormDsgn;
+class IDesignHost;
 class clsPage;
 class clsCtrlBase;
 
@@ -30,7 +30,7 @@ struct clsDesignView {
 
 class clsDesignCommand : public QUndoCommand {
 public:
-    clsDesignCommand(frmFormDsgn& w, const QString& strText, bool bMarksModified);
+    clsDesignCommand(IDesignHost& w, const QString& strText, bool bMarksModified);
     ~clsDesignCommand() override;
 
     bool MarksModified() const { return m_bMarksModified; }
@@ -42,21 +42,21 @@ public:
 
     // The view as the window shows it now, and bringing one back (the page's tab
     // selected when it is attached, its current control with handles).
-    static clsDesignView CaptureView(frmFormDsgn& w);
-    static void RestoreView(frmFormDsgn& w, const clsDesignView& view);
+    static clsDesignView CaptureView(IDesignHost& w);
+    static void RestoreView(IDesignHost& w, const clsDesignView& view);
 
 protected:
     virtual void Undo() = 0;
     virtual void Redo() = 0;
-    frmFormDsgn* Window() const { return m_pGuard ? m_pWindow : nullptr; }
+    IDesignHost* Window() const { return m_pGuard ? m_pWindow : nullptr; }
     // A step that merges another keeps its own view before and takes the other's
     // view after.
     void TakeViewAfter(const clsDesignCommand& other) { m_viewAfter = other.m_viewAfter; }
     void SetMarksModified(bool b) { m_bMarksModified = b; }
 
 private:
-    frmFormDsgn* m_pWindow;
-    QPointer<QObject> m_pGuard; // null once the window is gone
+    IDesignHost* m_pWindow;
+    QPointer<QObject> m_pGuard; // null once the host is gone
     bool m_bMarksModified;
     bool m_bApplied = false;
     bool m_bDone = false; // the first redo has run

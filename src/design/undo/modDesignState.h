@@ -13,7 +13,7 @@
 
 namespace qv {
 
-class frmFormDsgn;
+class IDesignHost;
 class clsObject;
 class clsPage;
 class clsCtrlBase;
@@ -21,10 +21,10 @@ using PageRef = std::shared_ptr<clsPage>;
 using CtrlRef = std::shared_ptr<clsCtrlBase>;
 
 // The models of a page's live controls, the top-most first.
-std::vector<CtrlRef> StackingOrder(frmFormDsgn& w, const PageRef& page);
+std::vector<CtrlRef> StackingOrder(IDesignHost& w, const PageRef& page);
 // Stacks the live controls of the listed models in that order (top-most first),
 // below the page's other windows; models without a live control are passed over.
-void ApplyStackingOrder(frmFormDsgn& w, const PageRef& page, const std::vector<CtrlRef>& order);
+void ApplyStackingOrder(IDesignHost& w, const PageRef& page, const std::vector<CtrlRef>& order);
 
 // Where a control model sits on its page.
 struct clsCtrlPlace {
@@ -37,13 +37,13 @@ struct clsCtrlPlace {
 };
 
 // The place of a model on a page; lKind stays -1 when the page does not hold it.
-clsCtrlPlace PlaceOfControl(frmFormDsgn& w, const PageRef& page, const CtrlRef& model);
+clsCtrlPlace PlaceOfControl(IDesignHost& w, const PageRef& page, const CtrlRef& model);
 // Takes the model off the page: its live control unloaded, out of its collection.
-bool DetachControl(frmFormDsgn& w, const PageRef& page, const clsCtrlPlace& place);
+bool DetachControl(IDesignHost& w, const PageRef& page, const clsCtrlPlace& place);
 // Puts the model back where the place says: into its collection at its position
 // under its key, a live control made for it on the page's canvas (when the page
 // is attached), and that control back at its place in the stacking order.
-bool ReattachControl(frmFormDsgn& w, const PageRef& page, const clsCtrlPlace& place);
+bool ReattachControl(IDesignHost& w, const PageRef& page, const clsCtrlPlace& place);
 
 // The properties of an object as the panel file sees them: every property with a
 // getter and a setter (public fields included), read in declaration order, that

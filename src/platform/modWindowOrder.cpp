@@ -1,4 +1,4 @@
-#include "shell/modWindow.h"
+#include "platform/modWindowOrder.h"
 #include "platform/modWindows.h"
 #include <QWidget>
 

@@ -1,15 +1,15 @@
-#include "shell/undo/clsDesignCommand.h"
+#include "design/undo/clsDesignCommand.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/frmFormDsgn.h"
+#include "design/clsDesignHistory.h"
+#include "design/IDesignHost.h"
 #include <QTabBar>
 
 namespace qv {
 
-clsDesignCommand::clsDesignCommand(frmFormDsgn& w, const QString& strText, bool bMarksModified)
-    : m_pWindow(&w), m_pGuard(&w), m_bMarksModified(bMarksModified), m_viewBefore(CaptureView(w)) {
+clsDesignCommand::clsDesignCommand(IDesignHost& w, const QString& strText, bool bMarksModified)
+    : m_pWindow(&w), m_pGuard(w.HostWidget()), m_bMarksModified(bMarksModified), m_viewBefore(CaptureView(w)) {
     setText(strText);
     // Before the change is made: a flag set by anything earlier is noted as a
     // change of its own.
@@ -36,7 +36,7 @@ void clsDesignCommand::redo() {
     RestoreView(*m_pWindow, m_viewAfter);
 }
 
-clsDesignView clsDesignCommand::CaptureView(frmFormDsgn& w) {
+clsDesignView clsDesignCommand::CaptureView(IDesignHost& w) {
     clsDesignView view;
     const std::shared_ptr<clsPage> page = w.ShownPage();
     view.page = page;
@@ -45,7 +45,7 @@ clsDesignView clsDesignCommand::CaptureView(frmFormDsgn& w) {
     return view;
 }
 
-void clsDesignCommand::RestoreView(frmFormDsgn& w, const clsDesignView& view) {
+void clsDesignCommand::RestoreView(IDesignHost& w, const clsDesignView& view) {
     const std::shared_ptr<clsPage> page = view.page.lock();
     if (!page) return;
     qint32 position = 0;

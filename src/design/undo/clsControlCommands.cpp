@@ -1,4 +1,4 @@
-#include "shell/undo/clsControlCommands.h"
+#include "design/undo/clsControlCommands.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -7,9 +7,9 @@
 #include "model/modModels.h"
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/frmFormDsgn.h"
-#include "shell/undo/clsPageCommands.h"
+#include "design/clsDesignHistory.h"
+#include "design/IDesignHost.h"
+#include "design/undo/clsPageCommands.h"
 
 namespace qv {
 
@@ -25,7 +25,7 @@ void SetCounter(const PageRef& page, qint32 kind, qint32 v) {
 }
 
 // The page of the panel whose collections hold the model.
-PageRef PageOfModel(frmFormDsgn& w, const clsCtrlBase* model) {
+PageRef PageOfModel(IDesignHost& w, const clsCtrlBase* model) {
     const PagesRef pages = w.Pages();
     if (!pages || !model) return nullptr;
     const qint32 kind = KindOfModel(model);
@@ -53,7 +53,7 @@ CtrlRef SharedModel(const PageRef& page, const clsObject* obj) {
 
 // ============================================================ insert
 
-clsCtrlInsertCommand::clsCtrlInsertCommand(frmFormDsgn& w, const PageRef& page, qint32 lKind, bool bPasted)
+clsCtrlInsertCommand::clsCtrlInsertCommand(IDesignHost& w, const PageRef& page, qint32 lKind, bool bPasted)
     : clsDesignCommand(w, bPasted ? LStr(8027) : LFormat(8026, LStr(2020 + lKind)), true), m_page(page),
       m_lCounterBefore(Counter(page, lKind)) {}
 
@@ -74,7 +74,7 @@ void clsCtrlInsertCommand::Redo() {
 
 // ============================================================ remove
 
-clsCtrlRemoveCommand::clsCtrlRemoveCommand(frmFormDsgn& w, const PageRef& page, const CtrlRef& model)
+clsCtrlRemoveCommand::clsCtrlRemoveCommand(IDesignHost& w, const PageRef& page, const CtrlRef& model)
     : clsDesignCommand(w, LStr(8028), true), m_page(page), m_place(PlaceOfControl(w, page, model)) {}
 
 void clsCtrlRemoveCommand::Undo() { ReattachControl(*Window(), m_page, m_place); }
@@ -83,7 +83,7 @@ void clsCtrlRemoveCommand::Redo() { DetachControl(*Window(), m_page, m_place); }
 
 // ============================================================ move and size
 
-clsCtrlGeometryCommand::clsCtrlGeometryCommand(frmFormDsgn& w, const CtrlRef& model, const QRect& rcBefore,
+clsCtrlGeometryCommand::clsCtrlGeometryCommand(IDesignHost& w, const CtrlRef& model, const QRect& rcBefore,
                                                const QRect& rcAfter, bool bNudge)
     : clsDesignCommand(w, LStr(rcBefore.size() == rcAfter.size() ? 8029 : 8030), true), m_model(model),
       m_rcBefore(rcBefore), m_rcAfter(rcAfter), m_bNudge(bNudge) {}
@@ -125,7 +125,7 @@ void clsCtrlGeometryCommand::Redo() { Apply(m_rcAfter); }
 
 // ============================================================ properties
 
-clsCtrlPropertyCommand::clsCtrlPropertyCommand(frmFormDsgn& w, const CtrlRef& model, const QString& strProperty)
+clsCtrlPropertyCommand::clsCtrlPropertyCommand(IDesignHost& w, const CtrlRef& model, const QString& strProperty)
     : clsDesignCommand(w, LFormat(8025, strProperty), true), m_model(model), m_before(TakeSnapshot(model.get())) {}
 
 bool clsCtrlPropertyCommand::Committed() {
@@ -142,12 +142,12 @@ void clsCtrlPropertyCommand::Redo() { ApplySnapshot(m_model.get(), m_redo); }
 
 // ============================================================ options and z-order
 
-clsPanelOptionsCommand::clsPanelOptionsCommand(frmFormDsgn& w, const clsPanelOptions& before,
+clsPanelOptionsCommand::clsPanelOptionsCommand(IDesignHost& w, const clsPanelOptions& before,
                                                const clsPanelOptions& after)
     : clsDesignCommand(w, LStr(8031), true), m_before(before), m_after(after) {}
 
 void clsPanelOptionsCommand::Apply(const clsPanelOptions& options) {
-    frmFormDsgn& w = *Window();
+    IDesignHost& w = *Window();
     if (const PagesRef pages = w.Pages()) options.ApplyTo(*pages);
     w.ApplyPanelOptionsToWindow();
 }
@@ -156,7 +156,7 @@ void clsPanelOptionsCommand::Undo() { Apply(m_before); }
 
 void clsPanelOptionsCommand::Redo() { Apply(m_after); }
 
-clsZOrderCommand::clsZOrderCommand(frmFormDsgn& w, const PageRef& page)
+clsZOrderCommand::clsZOrderCommand(IDesignHost& w, const PageRef& page)
     : clsDesignCommand(w, LStr(8032), true), m_page(page), m_before(StackingOrder(w, page)) {}
 
 void clsZOrderCommand::Applied() { m_after = StackingOrder(*Window(), m_page); }
@@ -165,7 +165,7 @@ void clsZOrderCommand::Undo() { ApplyStackingOrder(*Window(), m_page, m_before);
 
 void clsZOrderCommand::Redo() { ApplyStackingOrder(*Window(), m_page, m_after); }
 
-bool RecordPropertyCommit(frmFormDsgn& w, clsObject* obj, const QString& strProperty,
+bool RecordPropertyCommit(IDesignHost& w, clsObject* obj, const QString& strProperty,
                           const std::function<bool()>& fnCommit) {
     if (!fnCommit) return false;
     PageRef page;

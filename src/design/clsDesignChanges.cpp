@@ -1,18 +1,20 @@
-#include "shell/clsDesignChanges.h"
+#include "design/clsDesignChanges.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
-#include "shell/clsPropertyEditing.h"
 #include "platform/modWindows.h"
-#include "shell/clsDesignHistory.h"
-#include "shell/dialogs/clsPanelOptions.h"
-#include "shell/frmFormDsgn.h"
-#include "shell/modGlobals.h"
-#include "shell/modWindow.h"
-#include "shell/undo/clsControlCommands.h"
+#include "design/clsDesignHistory.h"
+#include "design/clsPanelOptions.h"
+#include "design/IDesignHost.h"
+#include "platform/modWindowOrder.h"
+#include "design/undo/clsControlCommands.h"
+#include "design/undo/clsPageCommands.h"
+#include "model/modNotation.h"
+#include "platform/clsError.h"
+#include "platform/modVariant.h"
 #include <exception>
 #include <optional>
 
@@ -25,10 +27,30 @@ void Report(const char* where, const std::exception& e) {
                QString::fromUtf8(e.what()));
 }
 
+// Properties whose grid value is a list text ("1 - Right Justify") that the model
+// takes as the number it starts with. Compared exactly.
+bool IsEnumeratedProperty(const QString& name) {
+    static const QStringList names{QStringLiteral("Alignment"),   QStringLiteral("Appearance"),
+                                   QStringLiteral("BorderStyle"), QStringLiteral("DrawMode"),
+                                   QStringLiteral("BackStyle"),   QStringLiteral("FillStyle"),
+                                   QStringLiteral("Shape"),       QStringLiteral("Orientation"),
+                                   QStringLiteral("Scrolling"),   QStringLiteral("TickStyle"),
+                                   QStringLiteral("chartType"),   QStringLiteral("seriesType"),
+                                   QStringLiteral("MergeCells")};
+    return names.contains(name);
+}
+
 } // namespace
 
-frmFormDsgn* clsDesignChanges::Recorder() const {
+IDesignHost* clsDesignChanges::Recorder() const {
     return m_pWindow && !m_pWindow->History().Busy() ? m_pWindow : nullptr;
+}
+
+void clsDesignChanges::Record(std::unique_ptr<clsDesignCommand> step) {
+    clsDesignHistory::MarkModifiedBeside();
+    if (!step) return;
+    step->MarkApplied();
+    m_pWindow->History().Push(std::move(step));
 }
 
 bool clsDesignChanges::SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) {
@@ -49,7 +71,7 @@ bool clsDesignChanges::ApplyControlRect(uctlPage& canvas, QWidget* ctl, const QR
             model->Height() == rcTwips.height())
             return false;
         std::unique_ptr<clsCtrlGeometryCommand> step;
-        if (frmFormDsgn* w = Recorder())
+        if (IDesignHost* w = Recorder())
             step = std::make_unique<clsCtrlGeometryCommand>(*w, model, clsCtrlGeometryCommand::RectOf(model), rcTwips,
                                                             bNudge);
         // Through the model, so the stored values and the live control agree.
@@ -57,18 +79,14 @@ bool clsDesignChanges::ApplyControlRect(uctlPage& canvas, QWidget* ctl, const QR
         model->SetTop(rcTwips.y());
         model->SetWidth(rcTwips.width());
         model->SetHeight(rcTwips.height());
-        g_bModified = true;
-        if (step) {
-            // What the control took (a combo box keeps its own height).
-            step->SetAfter(clsCtrlGeometryCommand::RectOf(model));
-            step->MarkApplied();
-            m_pWindow->History().Push(std::move(step));
-        }
+        // What the control took (a combo box keeps its own height).
+        if (step) step->SetAfter(clsCtrlGeometryCommand::RectOf(model));
+        Record(std::move(step));
         return true;
     } catch (const std::exception& e) {
         Report("SetControlRect", e);
         // Part of the rectangle may have been applied: the panel did change.
-        g_bModified = true;
+        clsDesignHistory::MarkModifiedBeside();
         return false;
     }
 }
@@ -85,14 +103,10 @@ QWidget* clsDesignChanges::DrawControl(uctlPage& canvas, qint32 kind, const QRec
         model->SetLeft(rcTwips.x());
         model->SetAddType(ADDTYPE_NEW);
         std::unique_ptr<clsCtrlInsertCommand> step;
-        if (frmFormDsgn* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, false);
+        if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, false);
         page->AddControl(model, kind, &canvas);
-        g_bModified = true;
-        if (step) {
-            step->Inserted(model);
-            step->MarkApplied();
-            m_pWindow->History().Push(std::move(step));
-        }
+        if (step) step->Inserted(model);
+        Record(std::move(step));
         return model->m_objCtrl.data();
     } catch (const std::exception& e) {
         Report("DrawControl", e);
@@ -100,9 +114,14 @@ QWidget* clsDesignChanges::DrawControl(uctlPage& canvas, qint32 kind, const QRec
     }
 }
 
+void clsDesignChanges::MarkOutsideChange() {
+    if (m_pWindow) m_pWindow->History().MarkOutsideChange();
+    else clsDesignHistory::MarkModifiedBeside();
+}
+
 void clsDesignChanges::MarkModified() {
-    if (frmFormDsgn* w = Recorder()) w->History().MarkTouched();
-    else g_bModified = true;
+    if (IDesignHost* w = Recorder()) w->History().MarkTouched();
+    else clsDesignHistory::MarkModifiedBeside();
 }
 
 QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source) {
@@ -124,17 +143,13 @@ QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<
             if (!model->CopyProperty(source.get())) return nullptr;
         }
         std::unique_ptr<clsCtrlInsertCommand> step;
-        if (frmFormDsgn* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, true);
+        if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, true);
         // The page's AddControl also moves the interception to a text box's or a
         // progress bar's new window.
         page->AddControl(model, kind, &canvas);
         if (!model->m_objCtrl) return nullptr;
-        g_bModified = true;
-        if (step) {
-            step->Inserted(model);
-            step->MarkApplied();
-            m_pWindow->History().Push(std::move(step));
-        }
+        if (step) step->Inserted(model);
+        Record(std::move(step));
         return model->m_objCtrl.data();
     } catch (const std::exception& e) {
         Report("PasteControl", e);
@@ -148,16 +163,12 @@ bool clsDesignChanges::DeleteControl(uctlPage& canvas, QWidget* ctl) {
     try {
         const ILiveControl* lc = AsLiveControl(ctl);
         std::unique_ptr<clsCtrlRemoveCommand> step;
-        if (frmFormDsgn* w = Recorder())
+        if (IDesignHost* w = Recorder())
             if (const CtrlRef model = page->GetCurrentCtrlCls(ctl))
                 step = std::make_unique<clsCtrlRemoveCommand>(*w, page, model);
         if (!canvas.ReleaseSubClassControl(lc ? lc->Hwnd() : HwndOf(ctl))) return false;
         if (!page->RemoveControl(ctl)) return false;
-        g_bModified = true;
-        if (step) {
-            step->MarkApplied();
-            m_pWindow->History().Push(std::move(step));
-        }
+        Record(std::move(step));
         return true;
     } catch (const std::exception& e) {
         Report("DeleteControl", e);
@@ -167,31 +178,27 @@ bool clsDesignChanges::DeleteControl(uctlPage& canvas, QWidget* ctl) {
 
 void clsDesignChanges::SetPanelOptions(clsPages& pages, const clsPanelOptions& options) {
     std::unique_ptr<clsPanelOptionsCommand> step;
-    if (frmFormDsgn* w = Recorder(); w && w->Pages().get() == &pages)
+    if (IDesignHost* w = Recorder(); w && w->Pages().get() == &pages)
         step = std::make_unique<clsPanelOptionsCommand>(*w, clsPanelOptions::From(pages), options);
     options.ApplyTo(pages);
-    g_bModified = true;
-    if (step) {
-        step->MarkApplied();
-        m_pWindow->History().Push(std::move(step));
-    }
+    Record(std::move(step));
 }
 
 bool clsDesignChanges::ApplyControlOrder(uctlPage* canvas, const QList<qint32>& hwndsTopFirst) {
     bool ok = true;
     std::unique_ptr<clsZOrderCommand> step;
     const PageRef page = canvas ? canvas->m_objPage.lock() : nullptr;
-    if (frmFormDsgn* w = Recorder(); w && page) step = std::make_unique<clsZOrderCommand>(*w, page);
+    if (IDesignHost* w = Recorder(); w && page) step = std::make_unique<clsZOrderCommand>(*w, page);
     if (canvas) {
         ClearWindowList();
         g_colWindowList = hwndsTopFirst;
         ok = ApplyWindowOrder();
     }
-    g_bModified = true;
+    clsDesignHistory::MarkModifiedBeside();
     if (step) {
         step->Applied();
         m_pWindow->History().Push(std::move(step));
-    } else if (frmFormDsgn* w = Recorder()) {
+    } else if (IDesignHost* w = Recorder()) {
         // No page shown: nothing was restacked, yet the reflect counts as a change.
         w->History().MarkTouched();
     }
@@ -202,14 +209,49 @@ bool clsDesignChanges::CommitProperty(clsObject& target, const QString& strName,
                                       bool bMarkModified) {
     QVariant before;
     const bool haveBefore = GetPropertyByName(&target, strName, before);
-    if (!clsPropertyEditing::LetPropertyByName(&target, strName, vValue)) {
+    if (!WriteProperty(&target, strName, vValue)) {
         // A setter stores before its live control may refuse: put the old value
         // back so model, canvas and file keep agreeing.
-        if (haveBefore) clsPropertyEditing::LetPropertyByName(&target, strName, before);
+        if (haveBefore) WriteProperty(&target, strName, before);
         return false;
     }
-    if (bMarkModified) g_bModified = true;
+    if (bMarkModified) clsDesignHistory::MarkModifiedBeside();
     return true;
+}
+
+bool clsDesignChanges::WriteProperty(clsObject* obj, const QString& strName, const QVariant& vValue) {
+    try {
+        if (!obj) throw clsError::NoObject();
+        QVariant value = vValue;
+        if (VarTypeOf(value) == VarType::String && IsEnumeratedProperty(strName)) {
+            double d = 0;
+            if (!TryReadLenientNumber(value.toString(), d)) d = 0;
+            value = d;
+        }
+        LetPropertyByName(obj, strName, value);
+        return true;
+    } catch (const std::exception&) {
+        DebugPrint(QStringLiteral("letproperty Error"));
+        return false;
+    }
+}
+
+bool clsDesignChanges::CommitWithFollowUps(clsObject* obj, const QString& strName,
+                                           const std::function<bool()>& fnCommit) {
+    if (!m_pWindow) return fnCommit ? fnCommit() : false;
+    return RecordPropertyCommit(*m_pWindow, obj, strName, fnCommit);
+}
+
+void clsDesignChanges::AddPage() {
+    if (m_pWindow) clsPageAddCommand::Run(*m_pWindow);
+}
+
+void clsDesignChanges::DeletePage() {
+    if (m_pWindow) clsPageDeleteCommand::Run(*m_pWindow);
+}
+
+void clsDesignChanges::LockPage(bool bLocked) {
+    if (m_pWindow) clsPageLockCommand::Run(*m_pWindow, bLocked);
 }
 
 } // namespace qv

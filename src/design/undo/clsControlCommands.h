@@ -10,9 +10,9 @@
 // rectangles for a move or size; only the properties that changed for a property
 // commit. A run of arrow-key nudges on one control is one step (merged), and a
 // run that ends where it began disappears from the history.
-#include "shell/undo/clsDesignCommand.h"
-#include "shell/dialogs/clsPanelOptions.h"
-#include "shell/undo/modDesignState.h"
+#include "design/undo/clsDesignCommand.h"
+#include "design/clsPanelOptions.h"
+#include "design/undo/modDesignState.h"
 #include <QRect>
 #include <functional>
 
@@ -23,7 +23,7 @@ class clsCtrlInsertCommand : public clsDesignCommand {
 public:
     // Notes the kind's key counter before the insert. bPasted names the step
     // "Paste", otherwise "Draw <kind>".
-    clsCtrlInsertCommand(frmFormDsgn& w, const PageRef& page, qint32 lKind, bool bPasted);
+    clsCtrlInsertCommand(IDesignHost& w, const PageRef& page, qint32 lKind, bool bPasted);
     // The insert has happened: the new model's place and the counter after it.
     void Inserted(const CtrlRef& model);
 
@@ -41,7 +41,7 @@ private:
 // A control deleted from a page.
 class clsCtrlRemoveCommand : public clsDesignCommand {
 public:
-    clsCtrlRemoveCommand(frmFormDsgn& w, const PageRef& page, const CtrlRef& model);
+    clsCtrlRemoveCommand(IDesignHost& w, const PageRef& page, const CtrlRef& model);
 
 protected:
     void Undo() override;
@@ -56,7 +56,7 @@ private:
 class clsCtrlGeometryCommand : public clsDesignCommand {
 public:
     static constexpr int kNudgeId = 0x4e75; // steps by arrow key merge with each other
-    clsCtrlGeometryCommand(frmFormDsgn& w, const CtrlRef& model, const QRect& rcBefore, const QRect& rcAfter,
+    clsCtrlGeometryCommand(IDesignHost& w, const CtrlRef& model, const QRect& rcBefore, const QRect& rcAfter,
                            bool bNudge);
     int id() const override { return m_bNudge ? kNudgeId : -1; }
     bool mergeWith(const QUndoCommand* other) override;
@@ -82,7 +82,7 @@ private:
 // then pushed applied; only the properties that differ are kept.
 class clsCtrlPropertyCommand : public clsDesignCommand {
 public:
-    clsCtrlPropertyCommand(frmFormDsgn& w, const CtrlRef& model, const QString& strProperty);
+    clsCtrlPropertyCommand(IDesignHost& w, const CtrlRef& model, const QString& strProperty);
     // The commit is done: what changed. False when nothing did (no step needed).
     bool Committed();
 
@@ -99,7 +99,7 @@ private:
 // The panel-wide options confirmed in the options dialog.
 class clsPanelOptionsCommand : public clsDesignCommand {
 public:
-    clsPanelOptionsCommand(frmFormDsgn& w, const clsPanelOptions& before, const clsPanelOptions& after);
+    clsPanelOptionsCommand(IDesignHost& w, const clsPanelOptions& before, const clsPanelOptions& after);
 
 protected:
     void Undo() override;
@@ -114,7 +114,7 @@ private:
 class clsZOrderCommand : public clsDesignCommand {
 public:
     // Notes the order before the reflect.
-    clsZOrderCommand(frmFormDsgn& w, const PageRef& page);
+    clsZOrderCommand(IDesignHost& w, const PageRef& page);
     // The reflect is done: the order after it.
     void Applied();
 
@@ -131,7 +131,7 @@ private:
 // snapshot, runs fnCommit (which writes the property and does its follow-ups; its
 // result says whether the commit went through) and pushes what changed. The
 // result is fnCommit's.
-bool RecordPropertyCommit(frmFormDsgn& w, clsObject* obj, const QString& strProperty,
+bool RecordPropertyCommit(IDesignHost& w, clsObject* obj, const QString& strProperty,
                           const std::function<bool()>& fnCommit);
 
 } // namespace qv
