@@ -185,6 +185,7 @@ void clsBridge::FlushPending() {
 
 void clsBridge::StoreValue(qint32 element, const QVariant& value) {
     m_store->SetValue(element, value);
+    m_ownValues.insert(element, value);
     RecordOwnWrite(element);
 }
 
@@ -195,17 +196,23 @@ void clsBridge::RecordOwnWrite(qint32 element) {
 }
 
 void clsBridge::PassChanges() {
-    if (m_writeRoutes.isEmpty()) return;
+    if (m_writeRoutes.isEmpty() && m_ownValues.isEmpty()) return;
     try {
         const QList<qint32> changed = m_store->ChangedSince(m_llCursor);
         for (qint32 e : changed) {
             const auto route = m_writeRoutes.constFind(e);
-            if (route == m_writeRoutes.constEnd()) continue;
+            const auto mine = m_ownValues.constFind(e);
+            if (route == m_writeRoutes.constEnd() && mine == m_ownValues.constEnd()) continue;
             const VarStamp stamp = m_store->CachedStamp(e);
-            m_seenStamps.insert(e, stamp);
+            if (route != m_writeRoutes.constEnd()) m_seenStamps.insert(e, stamp);
             const auto own = m_ownStamps.constFind(e);
             if (own != m_ownStamps.constEnd() && own.value() == stamp) continue;
             m_ownStamps.remove(e);
+            if (route == m_writeRoutes.constEnd()) {
+                // A newer reading of the same turn, if any, replaces this one.
+                m_pending.append({e, mine.value()});
+                continue;
+            }
             // A device reading of the element still waiting for the store is older
             // than this value.
             m_pending.removeIf([e](const QPair<qint32, QVariant>& p) { return p.first == e; });

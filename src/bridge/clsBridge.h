@@ -9,7 +9,11 @@
 //      a device goes back to one; elements written before the bridge started are
 //      not sent. This comes first, so that a device reading of the same turn never
 //      hides an operator's value: each store change by someone else reaches the
-//      device once, or is reported dropped, whatever the device does meanwhile;
+//      device once, or is reported dropped, whatever the device does meanwhile.
+//      An element only the bridge writes (a reading of a tag that does not write,
+//      a state element) that someone else wrote gets the bridge's value back in
+//      the same turn: the store shows what the device has, not a panel's initial
+//      value or a stray write, even when the device value does not change again;
 //   2. values that changed on a device are written to their elements; the stamps of
 //      these writes are remembered as the bridge's own. A reading of an element
 //      that is also written, whose stamp moved since the bridge last looked, is
@@ -91,6 +95,7 @@ private:
     QList<DeviceStatus> m_statuses;
     QHash<qint32, QList<Route>> m_writeRoutes;   // element -> tags that write it to a device
     QHash<qint32, VarStamp> m_ownStamps;          // element -> stamps of the bridge's last write
+    QHash<qint32, QVariant> m_ownValues;          // element only the bridge writes -> what it last wrote
     QHash<qint32, VarStamp> m_seenStamps;         // written element -> its stamp when last looked at
     QList<QPair<qint32, QVariant>> m_pending;     // values waiting for the store, in arrival order
     qint64 m_llCursor = 0;

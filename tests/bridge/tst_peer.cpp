@@ -21,6 +21,7 @@ private slots:
     void operatorWritesFromAnotherProcess();
     void operatorWriteJustBeforeAReadingIsStored();
     void writesWhileAwayGiveWayToTheDevice();
+    void othersWritesToReadElementsGiveWayToTheDevice();
     void refusedValuesGiveWayToTheDevice_data();
     void refusedValuesGiveWayToTheDevice();
     void replyFromAnotherUnitRefused();
@@ -208,6 +209,34 @@ void tst_peer::writesWhileAwayGiveWayToTheDevice() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(false), 5000);
     QVERIFY(peer.Writes().isEmpty());
     QCOMPARE(rig.Reported("2 values written meanwhile were dropped"), 1);
+}
+
+// What only the bridge writes — a reading of a tag that does not write, a state
+// element — comes back as the device has it when someone else writes it (a
+// panel's initial value at run start), although the device value stays the same
+// and so brings no new reading.
+void tst_peer::othersWritesToReadElementsGiveWayToTheDevice() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--init", "hr 1 2 17046 26214"})); // float32 75.2
+    BridgeRig rig(Map({R"({"element": 3, "table": "holding_register", "address": 2, "type": "float32"})"}), port);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(3).toFloat(), 75.2f, 5000);
+    for (const QVariant& theirs : {QVariant(0), QVariant(QStringLiteral("0")), QVariant(75.2f)}) {
+        rig.store->SetValue(3, theirs);
+        rig.store->SetValue(100, false);
+        const qint32 after = rig.WriteCount(3);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.WriteCount(3) > after, 2000);
+        QCOMPARE(rig.store->GetValue(3), QVariant(75.2f));
+        QCOMPARE(rig.store->GetValue(100), QVariant(true));
+    }
+    rig.Run(300); // and then it stays: one write back each, no fight
+    const qint32 settled = rig.WriteCount(3);
+    rig.Run(300);
+    QCOMPARE(rig.WriteCount(3), settled);
+    QVERIFY(peer.Writes().isEmpty());
+    QVERIFY2(rig.reports.isEmpty(), qPrintable(rig.reports.join('\n')));
 }
 
 // A value that does not fit the tag is reported and not written; the store then
