@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <utility>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -39,6 +40,9 @@ bool AcceptsCharacter(qint32 lEditType, QChar c) {
     default: return true;
     }
 }
+
+// The characters a binding is written with ("value;#" + direction + number).
+bool IsBindingMark(QChar c) { return c == QLatin1Char('#') || c == QLatin1Char(';') || c == QLatin1Char('*'); }
 
 double LeadingValue(const QString& text) {
     double d = 0;
@@ -749,6 +753,14 @@ void uctlPropertyGrid::EditControlShow(qint16 KeyAscii) {
         m_lEditType = 0;
         return;
     }
+    m_bTypedOverDialog = m_lEditType == PROPTYPE_DIALOG && KeyAscii > 32;
+    m_strKeptBinding.clear();
+    if (m_bTypedOverDialog) {
+        m_lEditType = PROPTYPE_TEXT;
+        const QString text = item->Text();
+        const qsizetype at = text.indexOf(VarsSeparator());
+        if (at >= 0) m_strKeptBinding = text.mid(at);
+    }
     QHeaderView* header = m_grdGrid->horizontalHeader();
     m_lGridResizing = int(header->sectionResizeMode(0));
     header->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -788,6 +800,7 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
     qint32 row = Row();
     const PropertyItemRef editedItem = ItemOfGridRow(row);
     const qint32 editType = m_lEditType;
+    const bool overDialog = std::exchange(m_bTypedOverDialog, false);
     QString text;
     QVariant itemData;
     if (bCommit) {
@@ -798,6 +811,7 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
             if (!cmb->isEditable()) itemData = cmb->currentData();
         } else if (auto* txt = qobject_cast<QLineEdit*>(editor)) {
             text = txt->text();
+            if (overDialog) text += m_strKeptBinding;
         }
     }
     m_ctlCurrentEdit = nullptr;
@@ -821,7 +835,10 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
                     } catch (const clsError&) {
                     }
                 }
-                if (editType != PROPTYPE_DIALOG) {
+                if (overDialog) {
+                    // As the row's dialog commits: the text, validated by the host.
+                    item->SetText(text);
+                } else if (editType != PROPTYPE_DIALOG) {
                     try {
                         item->SetValue(ConvertEditedText(text, t));
                     } catch (const clsError& e) {
@@ -905,6 +922,8 @@ bool uctlPropertyGrid::EditorEvent(QWidget* editor, QEvent* event) {
         const QString typed = ke->text();
         if (qobject_cast<QLineEdit*>(open) && !typed.isEmpty() && !AcceptsCharacter(m_lEditType, typed.at(0)))
             return true;
+        // The value part typed over a dialog row holds none of the binding's marks.
+        if (m_bTypedOverDialog && !typed.isEmpty() && IsBindingMark(typed.at(0))) return true;
         return false;
     }
     if (event->type() == QEvent::FocusOut) {

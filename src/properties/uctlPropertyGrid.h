@@ -12,7 +12,11 @@
 // the row's Caption, column 1 its display text, each grid row's data the item's
 // Index), the help frame (bold caption, read-only description) and the editors
 // txtEdit (types 2, 4, 5, 6), cmbList (3, 7), cmbEdit (8) and picEdit (9, the
-// "..." button, shown while the host's dialog is open). Only one editor is open at
+// "..." button, shown while the host's dialog is open). A key typed on a dialog row
+// opens txtEdit in place instead, starting with that key (a dialog that opened on
+// the key would miss the keys typed while it appears); its text replaces the value
+// part, the row's binding (";#" and after) stays, and it commits as the dialog does.
+// Only one editor is open at
 // a time; the list's delegate creates it when the grid opens it and the grid alone
 // closes it (EditControlHide), so every way of leaving an editor passes through
 // the same commit rules.
@@ -210,6 +214,8 @@ private:
     QString m_strDropText;
     Qt::MouseButtons m_nMouseButton;
     qint16 m_nPreKeyAscii = 0;
+    bool m_bTypedOverDialog = false; // txtEdit open in place on a dialog row
+    QString m_strKeptBinding;        // that row's binding part, kept through the edit
     qint32 m_lNextIndex = 0;
     QFont m_oMyFont;
     bool m_bSkipRelease = false;   // the release that ends a double-click is no click

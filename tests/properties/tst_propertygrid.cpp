@@ -385,9 +385,12 @@ private slots:
         QVERIFY(!m_grid->CurrentEditControl());
         QCOMPARE(m_log.lCommit, commits);
         QCOMPARE(m_grid->CellText(8, 1), shown);
-        // A typed character opens the dialog too.
+        // A typed character starts the value in place: no dialog that would miss
+        // the keys typed while it appears.
         Type(QStringLiteral("z"));
-        QCOMPARE(m_log.lCustomEdit, 2);
+        QCOMPARE(m_log.lCustomEdit, 1);
+        QVERIFY(TextEditor());
+        QCOMPARE(TextEditor()->text(), QStringLiteral("z"));
     }
 
     void doubleClickEditsOnce() {

@@ -19,12 +19,14 @@
 #include "design/clsPropertyEditing.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,32 @@ class tst_propertyediting : public QObject {
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(!Grid().CurrentEditControl());
+    }
+    // The grid's list, where keys go while no editor is open.
+    QTableView* GridList() { return Grid().findChild<QTableView*>(); }
+    // Real key presses, each to the widget that has the focus then, as the
+    // keyboard would deliver them.
+    void TypeKeys(const QString& keys) {
+        for (QChar c : keys) {
+            QWidget* to = QApplication::focusWidget();
+            if (!to || to->window() != m_w.get()) to = GridList();
+            QTest::keyClick(to, c.toLatin1());
+        }
+    }
+    void PressKey(Qt::Key key) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to && to->window() == m_w.get() ? to : GridList(), key);
+    }
+    // A mouse click on a row's value cell.
+    void ClickValue(const QString& name) {
+        QTableView* list = GridList();
+        for (int r = 0; r < Grid().RowCount(); ++r) {
+            if (Grid().CellText(r, 0) != name) continue;
+            const QRect cell = list->visualRect(list->model()->index(r, 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+        QFAIL(qPrintable(QStringLiteral("no row ") + name));
     }
     // Chooses entry `index` of a list row.
     void Choose(const QString& name, int index) {
@@ -364,6 +392,54 @@ private slots:
         QCOMPARE(g_bModified, modified);
         // The live control shows the value part only.
         if (ok) QCOMPARE(label->Live()->GetProp(QStringLiteral("Caption")).toString(), QStringLiteral("Run"));
+    }
+
+    // Keys typed on a row the host edits in a dialog (text, colours, pictures): the
+    // first key starts the new value in place and no key is lost; the binding part
+    // stays. Then a click on Left and typed digits: the editor that opens on the
+    // first digit stays open for the others.
+    void typingOnDialogRows_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("caption") << "Caption" << "Tank level" << "Hello" << "Hello";
+        QTest::newRow("caption keeps its binding") << "Caption" << "Old;#+3" << "New" << "New;#+3";
+        QTest::newRow("binding marks are not typed") << "Caption" << "A" << "B;#*C" << "BC";
+        QTest::newRow("back colour") << "BackColor" << "&H8000000F" << "&HFF" << "&HFF";
+    }
+    void typingOnDialogRows() {
+        QFETCH(QString, name);
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        const CtrlRef label = Add(LABEL);
+        LetPropertyByName(label.get(), name, start);
+        m_w->RefreshProperties();
+        int dialogs = 0;
+        clsMessageService::Instance().SetDialogAnswerer([&dialogs](QDialog&) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        });
+        Grid().SelectItem(name);
+        GridList()->setFocus(Qt::OtherFocusReason);
+        TypeKeys(typed);
+        PressKey(Qt::Key_Return);
+        QVERIFY(!Grid().CurrentEditControl());
+        QCOMPARE(Read(label.get(), name).toString(), stored);
+        QCOMPARE(Shown(name), stored);
+        QVERIFY(g_bModified);
+
+        ClickValue(QStringLiteral("Left"));
+        TypeKeys(QStringLiteral("2400"));
+        QVERIFY(Grid().CurrentEditControl());
+        PressKey(Qt::Key_Return);
+        clsMessageService::Instance().SetDialogAnswerer({});
+        QCOMPARE(Read(label.get(), QStringLiteral("Left")).toString(), QStringLiteral("2400"));
+        QCOMPARE(dialogs, 0);
+        QVERIFY(m_prompts.isEmpty());
     }
 
     void colourThroughDialog() {
