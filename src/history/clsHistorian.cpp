@@ -29,7 +29,9 @@ void clsHistorian::SetHistoryOk(bool ok, const QString& error) {
     if (!ok) m_stats.strLastError = error;
     if (ok != m_stats.bHistoryOk) {
         m_stats.bHistoryOk = ok;
-        if (ok) m_report(QStringLiteral("history"), QStringLiteral("history %1 takes samples again").arg(m_history->DisplayUrl()));
+        // A key of its own: a recovery goes out at once, not summed up with the
+        // failures that came just before it.
+        if (ok) m_report(QStringLiteral("history back"), QStringLiteral("history %1 takes samples again").arg(m_history->DisplayUrl()));
     }
     if (!ok) m_report(QStringLiteral("history"), error + QStringLiteral(" (samples stay queued and are tried again)"));
     if (m_cfg.stateElement && m_shownState != ok && m_stats.bVarsOk) {
@@ -47,7 +49,7 @@ void clsHistorian::SetVarsOk(bool ok, const QString& error) {
         m_stats.strLastError = error;
         m_report(QStringLiteral("vars"), error);
     } else if (!m_stats.bVarsOk) {
-        m_report(QStringLiteral("vars"), QStringLiteral("variable store %1 works again").arg(m_vars->DisplayUrl()));
+        m_report(QStringLiteral("vars back"), QStringLiteral("variable store %1 works again").arg(m_vars->DisplayUrl()));
     }
     m_stats.bVarsOk = ok;
 }

@@ -17,7 +17,8 @@
 // The queue holds at most `lQueueMax` samples; beyond that the oldest are dropped
 // and counted. Faults are reported through `report` with a key per kind ("vars",
 // "history", "queue") so the caller can limit repeats; a store or history that
-// works again is reported once too.
+// works again is reported once too, under a key of its own ("vars back",
+// "history back"), so that a limiter lets it out at once.
 // One thread (the one the stores are used on); owns the recorder and the queue,
 // shares the stores.
 #include "history/IHistory.h"
