@@ -1,13 +1,12 @@
 #pragma once
 // clsAlarmStatusFile: where a running alarm server tells `quorvel-alarms --status`
-// how it is doing, and the lock that keeps a second server off the same map. One
-// file per map (named after the map's absolute path) in the user's runtime folder
-// ($XDG_RUNTIME_DIR/quorvel-alarms, else a folder of the user's own under the
-// temporary folder), written atomically; the lock beside it is held while the
-// server runs, so a file without a holder is an old one.
-#include <QLockFile>
+// how it is doing, and the lock that keeps a second server off the same map — the
+// status file and lock every long-running program keeps (clsServiceStatus: one
+// file per map in the user's runtime folder, written atomically, a lock held while
+// the server runs), with what an alarm server has to say in it.
+// One thread.
+#include "service/clsServiceStatus.h"
 #include <QString>
-#include <memory>
 
 namespace qv {
 
@@ -16,19 +15,16 @@ class clsAlarmServer;
 class clsAlarmStatusFile {
 public:
     explicit clsAlarmStatusFile(const QString& mapFile, const QString& folder = QString());
-    ~clsAlarmStatusFile();
 
-    bool Claim(QString& error);
+    // False (with `error`) when a server runs for the map already.
+    bool Claim(QString& error) { return m_status.Claim(error); }
     void Write(const clsAlarmServer& server, const QString& store, const QString& journal, qint64 cycles);
-    void Release();
+    void Release() { m_status.Release(); }
     // The text --status prints; false when no server runs for the map.
     bool Describe(QString& text) const;
 
 private:
-    QString m_strMap;
-    QString m_strPath;
-    std::unique_ptr<QLockFile> m_lock;
-    qint64 m_llStartedMs = 0;
+    clsServiceStatus m_status;
 };
 
 } // namespace qv

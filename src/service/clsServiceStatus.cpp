@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace qv {
@@ -16,6 +18,18 @@ QString RuntimeFolder(const QString& program) {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg + QLatin1Char('/') + program;
     return QDir::tempPath() + QLatin1Char('/') + program + QLatin1Char('-') + QString::number(::getuid());
+}
+// True when a live process holds the lock file `path` (no file, or one left by a
+// process that ended, even by kill -9: false).
+bool LockHeld(const QString& path) {
+    QLockFile probe(path);
+    qint64 pid = 0;
+    QString host, app;
+    if (!probe.getLockInfo(&pid, &host, &app) || pid <= 0) return false;
+    char name[256] = {};
+    ::gethostname(name, sizeof(name) - 1);
+    if (host != QString::fromLocal8Bit(name)) return true; // another machine's: cannot be checked, so trusted
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 } // namespace
 
@@ -72,12 +86,9 @@ void clsServiceStatus::Release() {
 }
 
 bool clsServiceStatus::Read(QJsonObject& state, QString& text) const {
-    // No lock file (not even its folder): nothing ever ran or the last one ended.
-    const QString lock = m_strPath + QStringLiteral(".lock");
-    QLockFile probe(lock);
-    probe.setStaleLockTime(0);
-    if (!QFile::exists(lock) || probe.tryLock(0)) {
-        if (probe.isLocked()) probe.unlock();
+    // Looked at, never taken: a probe that held the lock for a moment would make an
+    // instance starting at that moment believe that another one runs.
+    if (!LockHeld(m_strPath + QStringLiteral(".lock"))) {
         text = QStringLiteral("no %1 runs for %2").arg(m_strProgram, m_strMap);
         return false;
     }

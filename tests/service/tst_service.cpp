@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <atomic>
+#include <thread>
 
 using namespace qv;
 
@@ -27,6 +29,7 @@ private slots:
     void faultListCapped();
     void reportsRateLimited();
     void oneInstancePerMap();
+    void statusLooksWithoutTakingTheLock();
     void heartbeatAndDebounce();
 };
 
@@ -222,6 +225,49 @@ void tst_service::oneInstancePerMap() {
     QVERIFY(!QFile::exists(first.Path()));
     QVERIFY(!second.Read(state, text));
     QVERIFY(second.Claim(error));
+}
+
+// --status while an instance starts: the look must not hold the lock even for a
+// moment, or the starting instance is refused as if another one ran. And a lock
+// left by a process that ended (kill -9) means that none runs.
+void tst_service::statusLooksWithoutTakingTheLock() {
+    QTemporaryDir dir;
+    const QString map = dir.filePath("plant.json");
+    QFile(map).open(QIODevice::WriteOnly);
+    const QString folder = dir.filePath("status");
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        clsServiceStatus look("quorvel-test-service", map, folder);
+        QJsonObject state;
+        QString text;
+        while (!stop) look.Read(state, text);
+    });
+    int refused = 0;
+    QString error;
+    for (int i = 0; i < 300; ++i) {
+        clsServiceStatus start("quorvel-test-service", map, folder);
+        if (start.Claim(error)) start.Release();
+        else ++refused;
+    }
+    stop = true;
+    reader.join();
+    QVERIFY2(refused == 0, qPrintable(QStringLiteral("%1 starts refused: %2").arg(refused).arg(error)));
+
+    QProcess gone;
+    gone.start("sleep", {"0.1"});
+    QVERIFY(gone.waitForStarted(10000));
+    const qint64 gonePid = gone.processId();
+    QVERIFY(gone.waitForFinished(10000));
+    clsServiceStatus left("quorvel-test-service", map, folder);
+    QDir().mkpath(folder);
+    QFile lock(left.Path() + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(gonePid) + "\nquorvel-test-service\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    QJsonObject state;
+    QString text;
+    QVERIFY(!left.Read(state, text));
+    QVERIFY(left.Claim(error));
 }
 
 void tst_service::heartbeatAndDebounce() {
