@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -99,7 +101,8 @@ QString QtFilter(const QString& pipeFilter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        // A name that shows its patterns already ("Panel File (*.xml)") keeps its own.
+        out << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')'));
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -170,10 +173,33 @@ QString clsMessageService::AskFile(const FileRequest& request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
         QGuiApplication::platformName() == QLatin1String("offscreen"))
         return QString();
-    const QString filter = QtFilter(request.strFilter);
-    if (request.lKind == 1)
-        return QFileDialog::getSaveFileName(nullptr, request.strTitle, request.strFolder, filter);
-    return QFileDialog::getOpenFileName(nullptr, request.strTitle, request.strFolder, filter);
+    const bool save = request.lKind == 1;
+    QFileDialog dialog(QApplication::activeWindow(), request.strTitle, QString(), QtFilter(request.strFilter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog starts in the nearest folder that exists, with no file name: a
+    // folder that is missing would otherwise be offered as the name.
+    QString folder = request.strFolder;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        folder = parent == folder ? QString() : parent;
+    }
+    dialog.setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
+    if (save) {
+        // A bare name gets the extension of the chosen type, as file dialogs do.
+        // "Panel File (*.xml)" gives "xml"; "All Files (*.*)" gives none.
+        auto suffixOf = [](const QString& nameFilter) {
+            const QString first =
+                nameFilter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
+            const QString ext = first.startsWith(QStringLiteral("*.")) ? first.mid(2) : QString();
+            return ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')) ? QString() : ext;
+        };
+        dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixOf](const QString& f) { dialog.setDefaultSuffix(suffixOf(f)); });
+    }
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace qv

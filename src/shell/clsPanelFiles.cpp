@@ -118,6 +118,7 @@ bool clsPanelFiles::OpenFile(const QString& strPath) {
         m_w.DesignHost().History().Forget();
         g_strPicLibFolderPath = library;
         m_strFilePath = strPath;
+        m_strLastFolder = GetParentFolder(strPath);
         if (!LoadPanelPages()) return fail(QStringLiteral("pages"));
         qv::LoadPictureLibrary();
         if (!LoadControlZOrder()) return fail(QStringLiteral("z-order"));
@@ -163,6 +164,7 @@ bool clsPanelFiles::SaveFile(const QString& strPath) {
             qv::LoadPictureLibrary();
         }
         m_strFilePath = strPath;
+        m_strLastFolder = GetParentFolder(strPath);
         return true;
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
@@ -360,11 +362,14 @@ void clsPanelFiles::FileNew() {
     ResetToNewPanel();
 }
 
+QString clsPanelFiles::DialogFolder() const {
+    return m_strFilePath.isEmpty() ? m_strLastFolder : GetParentFolder(m_strFilePath);
+}
+
 void clsPanelFiles::FileOpen() {
     m_w.Load();
     if (!QuerySaveChanges()) return;
-    const QString folder = m_strFilePath.isEmpty() ? QString() : GetParentFolder(m_strFilePath);
-    const QString path = ShowFileDialog(0, LStr(8006), folder, 0);
+    const QString path = ShowFileDialog(0, LStr(8006), DialogFolder(), 0);
     if (path.isEmpty()) return;
     if (!OpenFile(path)) LMsgBox(8008, MsgBox::Exclamation);
 }
@@ -382,8 +387,7 @@ bool clsPanelFiles::FileSave() {
 
 bool clsPanelFiles::FileSaveAs() {
     m_w.Load();
-    const QString folder = m_strFilePath.isEmpty() ? QString() : GetParentFolder(m_strFilePath);
-    QString path = ShowFileDialog(1, LStr(8006), folder, 0);
+    const QString path = ShowFileDialog(1, LStr(8006), DialogFolder(), 0);
     if (path.isEmpty()) return false;
     if (!SaveFile(path)) {
         LMsgBox(8009, MsgBox::Exclamation);

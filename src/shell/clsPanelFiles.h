@@ -66,6 +66,9 @@ public:
     bool SaveFile(const QString& strPath);
     // The file New and Save use; empty for a panel never saved.
     QString FilePath() const { return m_strFilePath; }
+    // The folder the Open and Save As dialogs start in: the panel's own, else the
+    // last one a panel was opened from or saved to ("" before the first).
+    QString DialogFolder() const;
     // The controls of a page's models, loaded onto its canvas (a page attached
     // again by undo, or read from a file).
     void LoadPageControls(const std::shared_ptr<clsPage>& page);
@@ -92,6 +95,7 @@ private:
     IPanelFileWindow& m_w;
     std::unique_ptr<clsPanelFile> m_objSerializer;
     QString m_strFilePath;
+    QString m_strLastFolder; // where the last panel was opened or saved; file dialogs start there
     QList<QAction*> m_fileActions;
 };
 
