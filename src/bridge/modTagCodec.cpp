@@ -271,7 +271,8 @@ QVariant DecodeRegisters(const TagConfig& t, const quint16* words) {
         const quint32 bits = quint32(Gather(t, words, 2));
         float f = 0;
         std::memcpy(&f, &bits, sizeof f);
-        return Scaled(t, f, double(f));
+        // Stored as a single: a panel shows 75.2, not the double nearest to its bits.
+        return Scaled(t, f, QVariant(f));
     }
     case TagType::Float64: {
         const quint64 bits = Gather(t, words, 4);

@@ -159,7 +159,13 @@ QString CStr(const QVariant& v) {
     case VarType::Integer:
     case VarType::Long:
     case VarType::Byte: return QString::number(v.toLongLong());
-    case VarType::Single: return NumberToText(static_cast<double>(v.toFloat()));
+    case VarType::Single: {
+        // A single holds about seven digits; the rest of its double are not the
+        // value anyone wrote (75.2 would show as 75.1999969482422).
+        const double d = static_cast<double>(v.toFloat());
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 7).toUpper();
+    }
     case VarType::Double: return NumberToText(v.toDouble());
     case VarType::Date: return DaysToDateTime(v.value<VariantDate>().dDays).toString(Qt::ISODate);
     case VarType::String: return v.toString();

@@ -111,12 +111,16 @@ void tst_modbus::types_data() {
                                             << QList<int>{0xB2D0, 0x5E00};
     QTest::newRow("uint32 low word first") << R"("type": "uint32", "word_order": "low_first")" << QList<int>{0x5E00, 0xB2D0}
                                            << QVariant(3000000000.0) << QVariant(1) << QList<int>{1, 0};
-    QTest::newRow("float32 high word first") << R"("type": "float32")" << QList<int>{0x3FC0, 0} << QVariant(1.5)
+    QTest::newRow("float32 high word first") << R"("type": "float32")" << QList<int>{0x3FC0, 0} << QVariant(1.5f)
                                              << QVariant(-2.25) << QList<int>{0xC010, 0};
     QTest::newRow("float32 low word first") << R"("type": "float32", "word_order": "low_first")" << QList<int>{0, 0x3FC0}
-                                            << QVariant(1.5) << QVariant(-2.25) << QList<int>{0, 0xC010};
+                                            << QVariant(1.5f) << QVariant(-2.25) << QList<int>{0, 0xC010};
     QTest::newRow("float32 bytes swapped") << R"("type": "float32", "byte_order": "low_first")" << QList<int>{0xC03F, 0}
-                                           << QVariant(1.5) << QVariant(-2.25) << QList<int>{0x10C0, 0};
+                                           << QVariant(1.5f) << QVariant(-2.25) << QList<int>{0x10C0, 0};
+    // A single stays a single in the store, so that it shows its own digits (75.2,
+    // not the 75.1999969482422 of the same bits read as a double).
+    QTest::newRow("float32 75.2") << R"("type": "float32")" << QList<int>{0x4296, 0x6666} << QVariant(75.2f)
+                                  << QVariant(12.5) << QList<int>{0x4148, 0};
     QTest::newRow("float64 high word first") << R"("type": "float64")" << QList<int>{0x3FF0, 0, 0, 0} << QVariant(1.0)
                                              << QVariant(-0.5) << QList<int>{0xBFE0, 0, 0, 0};
     QTest::newRow("float64 low word first") << R"("type": "float64", "word_order": "low_first")"

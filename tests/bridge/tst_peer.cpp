@@ -5,6 +5,7 @@
 #include "BridgeRig.h"
 #include "ModbusPeer.h"
 #include "ModbusTestServer.h"
+#include "platform/modVariant.h"
 #include "runtime/clsMemoryVarStore.h"
 #include "runtime/modVarStore.h"
 #include <QStandardPaths>
@@ -223,6 +224,7 @@ void tst_peer::othersWritesToReadElementsGiveWayToTheDevice() {
     QVERIFY(rig.Start());
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(3).toFloat(), 75.2f, 5000);
+    QCOMPARE(CStr(rig.store->GetValue(3)), QStringLiteral("75.2")); // as a label shows it
     for (const QVariant& theirs : {QVariant(0), QVariant(QStringLiteral("0")), QVariant(75.2f)}) {
         rig.store->SetValue(3, theirs);
         rig.store->SetValue(100, false);
