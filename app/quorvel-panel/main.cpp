@@ -30,8 +30,9 @@ Commands:
                                 order: page, page name, control, property,
                                 direction (+ in, - out, * both), variable, value
                                 (tab-separated, or a JSON array with --json)
-  check FILE                    list the stored values the designer would refuse
-                                (page, control, property, message) and warn about
+  check FILE                    list the stored values a load leaves out or replaces
+                                and those the designer would refuse (page,
+                                control, property, message) and warn about
                                 variables written by more than one property
   convert IN OUT [--encoding shift_jis|utf-8|utf-16]
                                 read a panel file and write it again (default
@@ -137,9 +138,13 @@ int RunCheck(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
         return Usage(QStringLiteral("check takes one file"));
     clsPages pages;
-    int rc = EXIT_OK;
-    if (!Load(args[0], pages, rc)) return rc;
-    const QList<PanelRefusal> refused = CheckPanelValues(pages);
+    clsPanelFile file;
+    QString error;
+    if (!file.Read(args[0], pages, &error)) return Fail(error);
+    // What a load leaves out or replaces comes first: the designer would save the
+    // panel without it.
+    QList<PanelRefusal> refused = LoadChangeRefusals(pages, file.LoadChanges());
+    refused += CheckPanelValues(pages);
     QString text;
     for (const PanelRefusal& r : refused) {
         text += QString::number(r.lPage) + QLatin1Char('\t') + TsvField(r.strControl) + QLatin1Char('\t') +

@@ -3,9 +3,11 @@
 #include "model/clsPages.h"
 #include "model/modModels.h"
 #include "model/modNotation.h"
+#include "persistence/clsPanelFile.h"
 #include "platform/clsMessageService.h"
 #include "platform/modReflection.h"
 #include "platform/modVariant.h"
+#include <QHash>
 #include <QMap>
 #include <functional>
 
@@ -153,6 +155,28 @@ QList<PanelRefusal> CheckPanelValues(clsPages& pages) {
         check(*page, p, QString(), QStringLiteral("Locked"), SwitchText(page->Locked()));
     }
     service.SetMessageAnswerer({});
+    return out;
+}
+
+QList<PanelRefusal> LoadChangeRefusals(clsPages& pages, const QList<PanelLoadChange>& changes) {
+    QHash<const clsObject*, QPair<qint32, QString>> where;
+    for (qint32 p = 1; p <= pages.Count(); ++p) {
+        const PageRef page = pages.Item(p);
+        if (!page) continue;
+        where.insert(page.get(), {p, QString()});
+        ForEachModel(*page, [&](qint32, clsCtrlBase& model) { where.insert(&model, {p, model.m_strKey}); });
+    }
+    QList<PanelRefusal> out;
+    for (const PanelLoadChange& c : changes) {
+        const ObjectRef obj = c.wpObject.lock();
+        const auto place = where.value(obj.get(), {0, QString()});
+        PanelRefusal r;
+        r.lPage = place.first;
+        r.strControl = place.second;
+        r.strProperty = c.strProperty;
+        r.strMessage = QStringLiteral("\"%1\" %2").arg(c.strText, c.strWhat);
+        out.append(r);
+    }
     return out;
 }
 

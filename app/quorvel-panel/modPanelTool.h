@@ -9,6 +9,7 @@
 namespace qv {
 
 class clsPages;
+struct PanelLoadChange;
 
 struct PanelBinding {
     qint32 lPage = 0;       // position from 1
@@ -36,6 +37,11 @@ QList<PanelBinding> CollectBindings(clsPages& pages);
 // kind holds anyway, and the combo and list box Height (set by the control itself,
 // never typed) are not checked. Message boxes are answered silently meanwhile.
 QList<PanelRefusal> CheckPanelValues(clsPages& pages);
+
+// What reading the file did not keep as it stands (clsPanelFile::LoadChanges), as
+// refusals placed by page and control: page 0 for the panel's own settings. The
+// message names the stored text and what a load does instead.
+QList<PanelRefusal> LoadChangeRefusals(clsPages& pages, const QList<PanelLoadChange>& changes);
 
 // Output bindings ("-" or "*") that share a variable, one text per variable.
 QStringList SharedOutputWarnings(const QList<PanelBinding>& bindings);

@@ -1,5 +1,6 @@
 #include "canvas/clsLiveControlBase.h"
 #include <QAbstractScrollArea>
+#include "model/modNotation.h"
 #include "platform/clsError.h"
 #include "platform/modColor.h"
 #include "platform/modUnits.h"
@@ -84,7 +85,7 @@ bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& valu
             f.setFamily(family);
         } else if (name == QLatin1String("FontSize")) {
             const double size = CSng(value);
-            if (!(size > 0 && size <= 2048)) throw clsError::InvalidProperty();
+            if (!(size > 0 && size <= kMaxFontSize)) throw clsError::InvalidProperty();
             f.setPointSizeF(size);
         } else if (name == QLatin1String("FontBold")) f.setBold(CBool(value));
         else if (name == QLatin1String("FontItalic")) f.setItalic(CBool(value));

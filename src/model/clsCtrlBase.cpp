@@ -174,7 +174,13 @@ bool clsCtrlBase::ApplyFontText(ILiveControl* lc, const QString& text) const {
 }
 
 bool clsCtrlBase::SetFontToCtrl(QWidget* objCtrl, const QString& strFont) {
-    m_strFont = strFont.isEmpty() ? DefaultFontText() : strFont;
+    // Without a live control the text is held to what one would show, in the form
+    // a live control gives back (size in single precision, switches spelt True or
+    // False, parts after the sixth dropped), so that a panel read without a display
+    // keeps the font the designer would, to the letter.
+    FontParts parts;
+    m_strFont = IsShowableFontText(strFont) && TryParseFontText(strFont, parts) ? FontTextFromParts(parts)
+                                                                                : DefaultFontText();
     ILiveControl* lc = AsLiveControl(objCtrl);
     if (!lc) return true;
     if (ApplyFontText(lc, m_strFont)) return true;

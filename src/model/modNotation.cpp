@@ -249,4 +249,9 @@ bool TryParseFontText(const QString& text, FontParts& out) {
     return true;
 }
 
+bool IsShowableFontText(const QString& text) {
+    FontParts p;
+    return TryParseFontText(text, p) && !p.strName.trimmed().isEmpty() && p.dSize > 0 && p.dSize <= kMaxFontSize;
+}
+
 } // namespace qv

@@ -93,6 +93,14 @@ QString FontTextFromParts(const FontParts& parts);
 // number, or a switch that is not a switch. Parts after the sixth are ignored.
 bool TryParseFontText(const QString& text, FontParts& out);
 
+// The largest font size (points) a control shows; sizes must be above 0.
+constexpr double kMaxFontSize = 2048;
+// True when a control can show the font text as it stands: it parses, names a
+// font (not blank) and its size is above 0 and at most kMaxFontSize. A model
+// keeps only such texts, with a live control or without, so that every reader of
+// a panel (the designer, the command line tool) keeps the same font.
+bool IsShowableFontText(const QString& text);
+
 // Shortest decimal text that reads back as the same single-precision number.
 QString ShortestSingleText(double value);
 

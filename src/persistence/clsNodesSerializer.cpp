@@ -768,6 +768,7 @@ void clsNodesSerializer::OnCharacters(clsReadState& st, const QString& text) {
 
 void clsNodesSerializer::LetPropertyValueByName(clsReadState& st, const ObjectRef& obj, const QString& name,
                                                 QVariant value) {
+    const QVariant given = value;
     try {
         bool bCommit = false;
         m_events->LetProperty(obj, name, value, bCommit);
@@ -778,8 +779,13 @@ void clsNodesSerializer::LetPropertyValueByName(clsReadState& st, const ObjectRe
         bool bDone = true;
         m_events->LetPropertyValue(obj, name, value, bDone);
         if (bDone) LetPropertyByName(obj.get(), name, value);
-    } catch (const std::exception&) {
-        // A property the object lacks or a value it refuses is skipped.
+    } catch (const std::exception& e) {
+        // A property the object lacks or a value it refuses is skipped; the sink
+        // hears of it (a check of the file lists what a load leaves out).
+        try {
+            m_events->ValueRefused(obj, name, given, QString::fromUtf8(e.what()));
+        } catch (const std::exception&) {
+        }
     }
 }
 

@@ -50,6 +50,10 @@ public:
     virtual void GetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value) {}
     // Reading: a new object for a class name; leave newObject empty for none.
     virtual void CreateObjectByName(const QString& objectName, ObjectRef& newObject) {}
+    // Reading: a value the object refused (or a name it lacks), skipped; reason is
+    // the refusal's text. The object keeps what it had.
+    virtual void ValueRefused(const ObjectRef& sourceObject, const QString& name, const QVariant& value,
+                              const QString& reason) {}
 };
 
 class clsNodesSerializer {

@@ -7,6 +7,7 @@
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
 #include "platform/modSafeFile.h"
+#include "platform/clsTypeInfo.h"
 #include "platform/modVariant.h"
 #include <QStringDecoder>
 
@@ -198,7 +199,40 @@ void clsPanelFile::LetProperty(const ObjectRef& sourceObject, const QString& nam
     }
 }
 
-void clsPanelFile::LetPropertyValue(const ObjectRef&, const QString&, QVariant&, bool&) {}
+namespace {
+QString TextOf(const QVariant& value) {
+    try {
+        return CStr(value);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+} // namespace
+
+void clsPanelFile::LetPropertyValue(const ObjectRef& sourceObject, const QString& name, QVariant& value, bool&) {
+    // A text that comes in pieces (entities, CDATA) is let again with each piece
+    // joined on: only the verdict on the whole text stands.
+    if (!m_listLoadChanges.isEmpty()) {
+        const PanelLoadChange& last = m_listLoadChanges.constLast();
+        if (last.strProperty == name && last.wpObject.lock() == sourceObject) m_listLoadChanges.removeLast();
+    }
+    // The model holds a font no control can show to the default font itself; the
+    // check of a file lists it.
+    if (name == QLatin1String("Font") && dynamic_cast<clsCtrlBase*>(sourceObject.get()) &&
+        !TextOf(value).isEmpty() && !IsShowableFontText(TextOf(value)))
+        m_listLoadChanges.append({sourceObject, name, TextOf(value), QStringLiteral("replaced by the default font")});
+}
+
+void clsPanelFile::ValueRefused(const ObjectRef& sourceObject, const QString& name, const QVariant& value,
+                                const QString& reason) {
+    // What the writer writes of a read-only property (a collection's Count) is
+    // for other readers; a load derives it and loses nothing.
+    if (sourceObject) {
+        const clsTypeInfo& info = sourceObject->TypeInfo();
+        if (info.FindGetter(name) && !info.FindPutter(name)) return;
+    }
+    m_listLoadChanges.append({sourceObject, name, TextOf(value), QStringLiteral("left out: ") + reason});
+}
 
 // ----------------------------------------------------------------- writing
 
@@ -238,6 +272,7 @@ bool clsPanelFile::ReadFromText(const QString& text, clsPages& target, QString* 
     // the parser's own message says why a document could not be read.
     m_objReadTarget = RefTo(target);
     m_strRootSeen.clear();
+    m_listLoadChanges.clear();
     const bool ok = m_cSerializer.Deserialize(nullptr, text);
     m_objReadTarget.reset();
     if (ok) return true;

@@ -8,7 +8,9 @@
 // reads or writes. The main window keeps one for its lifetime; the free functions
 // ReadPanelFile / WritePanelFile use a fresh one per call.
 #include "persistence/clsNodesSerializer.h"
+#include <QList>
 #include <QString>
+#include <memory>
 
 namespace qv {
 
@@ -19,6 +21,18 @@ enum class PanelEncoding { ShiftJis, Utf8, Utf16 };
 // "shift_jis", "utf-8", "utf-16" (any case; "sjis", "utf8", "utf16" too). False for
 // any other name.
 bool PanelEncodingFromName(const QString& name, PanelEncoding& out);
+
+// A stored value that reading a panel did not keep as it stands: refused by its
+// object (not a number, beyond the property's range, a name the object lacks),
+// or replaced by what every reader of the file keeps instead (a font no control
+// can show becomes the default font). The designer and the command line tool
+// read through the same path, so a save from either writes the same.
+struct PanelLoadChange {
+    std::weak_ptr<clsObject> wpObject; // the control, page or panel read into
+    QString strProperty;
+    QString strText;  // the value as the file holds it
+    QString strWhat;  // what the load does instead, in a few words
+};
 
 class clsPanelFile : public IclsNodesSerializerEvents {
 public:
@@ -50,6 +64,8 @@ public:
     bool WriteToText(const clsPages& pages, QString& text, PanelEncoding encoding = PanelEncoding::ShiftJis);
     // Reads a document text (already decoded).
     bool ReadFromText(const QString& text, clsPages& target, QString* error = nullptr);
+    // What the last read did not keep as the file holds it, in file order.
+    const QList<PanelLoadChange>& LoadChanges() const { return m_listLoadChanges; }
 
     // The canonical text of a colour property: a plain colour becomes its number in
     // decimal ("&H8000000F" -> -2147483633), a colour with one binding keeps the
@@ -69,6 +85,8 @@ public:
     void LetProperty(const ObjectRef& sourceObject, const QString& name, QVariant& value, bool& bCommit) override;
     void LetPropertyValue(const ObjectRef& sourceObject, const QString& name, QVariant& value,
                           bool& bDone) override;
+    void ValueRefused(const ObjectRef& sourceObject, const QString& name, const QVariant& value,
+                      const QString& reason) override;
 
 private:
     void PrepareWrite(PanelEncoding encoding);
@@ -77,6 +95,7 @@ private:
     // While ReadFromText runs: the panel the root element fills, and the root's name.
     ObjectRef m_objReadTarget;
     QString m_strRootSeen;
+    QList<PanelLoadChange> m_listLoadChanges;
 };
 
 // One-call forms of clsPanelFile::Read / Write.

@@ -662,6 +662,8 @@ private slots:
         QTest::newRow("switch not a switch") << "Courier,12,maybe,False,False,False" << DefaultFontText();
         QTest::newRow("empty font name refused") << ",12,False,False,False,False" << DefaultFontText();
         QTest::newRow("size refused by control") << "Courier,0,False,False,False,False" << DefaultFontText();
+        QTest::newRow("size beyond what a control shows") << "Courier,2049,False,False,False,False" << DefaultFontText();
+        QTest::newRow("size not a number (nan)") << "Courier,nan,False,False,False,False" << DefaultFontText();
         QTest::newRow("empty text") << "" << DefaultFontText();
         QTest::newRow("good font") << "Courier,12,True,False,False,True" << "Courier,12,True,False,False,True";
     }
@@ -687,15 +689,20 @@ private slots:
         }
     }
 
-    void fontWithoutLiveControlIsStored() {
+    // Without a live control a font is held to what one would show, so that a
+    // panel read without a display keeps what the designer keeps.
+    void fontWithoutLiveControlIsHeldToAShowableOne_data() { fontFallsBackToTheDefault_data(); }
+    void fontWithoutLiveControlIsHeldToAShowableOne() {
+        QFETCH(QString, font);
+        QFETCH(QString, stored);
         clsCtrlButton m;
         QCOMPARE(m.FontText(), DefaultFontText());
-        LetPropertyByName(&m, "Font", QStringLiteral("Arial")); // checked only when applied
-        QCOMPARE(m.FontText(), QStringLiteral("Arial"));
+        LetPropertyByName(&m, "Font", font);
+        QCOMPARE(m.FontText(), stored);
         QWidget* w = CreateLiveControl(KIND_BUTTON, m_host);
         m.SetAddType(ADDTYPE_LOADED);
         m.SetPropertiesToCtrl(w);
-        QCOMPARE(m.FontText(), DefaultFontText());
+        QCOMPARE(m.FontText(), stored);
     }
 
     // ---------------------------------------------------------------- paste

@@ -187,6 +187,46 @@ check "--lang en over QUORVEL_LANG=ja" "$expected" \
   "$(QUORVEL_LANG=ja "$tool" check --lang en "$work/refused.xml" 2>/dev/null)"
 check "unknown language refused" 2 "$(rc "$tool" --lang fr check "$work/refused.xml")"
 
+# Values a load cannot keep as they stand: the check names each one, and what
+# convert writes is what the designer writes (the same read keeps the same).
+cat > "$work/numbers.xml" <<'EOF'
+<?xml version="1.0" encoding="Shift_JIS"?>
+<clsPages Object="True">
+  <Collection Object="True" Property="m_colPages">
+    <clsPage Object="True" Index="1">
+      <Collection Object="True" Property="m_colLabelCtrls">
+        <clsCtrlLabel Object="True" Index="1">
+          <m_strKey VT="8">Label_1</m_strKey>
+          <Font VT="8">Arial,1e39,False,False,False,False</Font>
+          <Top>99999999999999999999</Top>
+          <Left>1;#*</Left>
+        </clsCtrlLabel>
+        <clsCtrlLabel Object="True" Index="2">
+          <m_strKey VT="8">Label_2</m_strKey>
+          <Font VT="8">Arial,nan,False,False,False,False</Font>
+          <Left>1e308</Left>
+        </clsCtrlLabel>
+      </Collection>
+      <Name VT="8">P</Name>
+    </clsPage>
+  </Collection>
+</clsPages>
+EOF
+check "values a load changes: exit 1" 1 "$(rc "$tool" check "$work/numbers.xml")"
+check "values a load changes: listed" \
+  "$(printf '%s\n' \
+    $'1\tLabel_1\tFont\t"Arial,1e39,False,False,False,False" replaced by the default font' \
+    $'1\tLabel_1\tTop\t"99999999999999999999" left out: Overflow' \
+    $'1\tLabel_1\tLeft\t"1;#*" left out: Type mismatch' \
+    $'1\tLabel_2\tFont\t"Arial,nan,False,False,False,False" replaced by the default font' \
+    $'1\tLabel_2\tLeft\t"1e308" left out: Overflow')" \
+  "$("$tool" check "$work/numbers.xml" 2>/dev/null)"
+"$tool" convert "$work/numbers.xml" "$work/numbers-out.xml" >/dev/null 2>&1
+check "convert writes the default font" "2" "$(grep -c '<Font VT="8">Arial,9,False,False,False,False</Font>' "$work/numbers-out.xml")"
+check "convert writes what the load kept (the defaults)" "<Top>300</Top> <Left>300</Left> <Top>300</Top> <Left>300</Left>" \
+  "$(grep -oE '<(Top|Left)>[^<]*</(Top|Left)>' "$work/numbers-out.xml" | paste -sd' ')"
+check "the converted file passes the check" 0 "$(rc "$tool" check "$work/numbers-out.xml")"
+
 # ------------------------------------------------------------------ errors
 check "help" 0 "$(rc "$tool" --help)"
 check "help names the commands" "3" "$("$tool" --help 2>/dev/null | grep -cE '^  (bindings|check|convert) ')"

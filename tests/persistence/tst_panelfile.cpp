@@ -410,6 +410,70 @@ private slots:
         QCOMPARE(Prop(m.get(), property).toString(), QString());
     }
 
+    // What a read does not keep as the file holds it, for `quorvel-panel check`:
+    // each entry names the property, the stored text and what the load did.
+    void loadChangesNameWhatAReadDoesNotKeep_data() {
+        QTest::addColumn<QByteArray>("label");    // elements inside one label
+        QTest::addColumn<QByteArray>("panel");    // elements after the pages
+        QTest::addColumn<QStringList>("changes"); // property|text|what
+        const QString def = QStringLiteral("replaced by the default font");
+        QTest::newRow("values kept") << QByteArray("<Left>120</Left><Font VT=\"8\">Arial,12,True,False,False,False</Font>")
+                                     << QByteArray() << QStringList();
+        QTest::newRow("not a number") << QByteArray("<Left>1;#*</Left>") << QByteArray()
+                                      << QStringList{"Left|1;#*|left out: Type mismatch"};
+        QTest::newRow("beyond 32 bits") << QByteArray("<Top>99999999999999999999</Top>") << QByteArray()
+                                        << QStringList{"Top|99999999999999999999|left out: Overflow"};
+        QTest::newRow("beyond every integer") << QByteArray("<Left>1e308</Left>") << QByteArray()
+                                              << QStringList{"Left|1e308|left out: Overflow"};
+        QTest::newRow("font size beyond single precision")
+            << QByteArray("<Font VT=\"8\">Arial,1e39,False,False,False,False</Font>") << QByteArray()
+            << QStringList{"Font|Arial,1e39,False,False,False,False|" + def};
+        QTest::newRow("font size not a number") << QByteArray("<Font VT=\"8\">Arial,nan,False,False,False,False</Font>")
+                                                << QByteArray() << QStringList{"Font|Arial,nan,False,False,False,False|" + def};
+        QTest::newRow("font without a name") << QByteArray("<Font VT=\"8\">,12,False,False,False,False</Font>")
+                                             << QByteArray() << QStringList{"Font|,12,False,False,False,False|" + def};
+        QTest::newRow("a name the control lacks")
+            << QByteArray("<Colour>5</Colour>") << QByteArray()
+            << QStringList{"Colour|5|left out: Object doesn't support this property or method: Colour"};
+        QTest::newRow("text in pieces kept whole") << QByteArray("<Left>-<![CDATA[5]]></Left>") << QByteArray()
+                                                   << QStringList();
+        QTest::newRow("text in pieces refused whole") << QByteArray("<Left>5<![CDATA[;x]]></Left>") << QByteArray()
+                                                      << QStringList{"Left|5;x|left out: Type mismatch"};
+        QTest::newRow("read-only count the writer writes") << QByteArray() << QByteArray("<Count>7</Count>")
+                                                           << QStringList();
+        QTest::newRow("in file order") << QByteArray("<Top>1e308</Top><Left>x</Left>") << QByteArray()
+                                       << QStringList{"Top|1e308|left out: Overflow", "Left|x|left out: Type mismatch"};
+    }
+    void loadChangesNameWhatAReadDoesNotKeep() {
+        QFETCH(QByteArray, label);
+        QFETCH(QByteArray, panel);
+        QFETCH(QStringList, changes);
+        QByteArray xml = PanelXml(PageXml("m_colLabelCtrls", "<clsCtrlLabel Object=\"True\" Index=\"1\">"
+                                                             "<m_strKey VT=\"8\">Label_1</m_strKey>" +
+                                                                 label + "</clsCtrlLabel>\n"));
+        xml.replace("</clsPages>", panel + "</clsPages>");
+        WriteAll(Path("changes.xml"), xml);
+        clsPages pages;
+        clsPanelFile file;
+        QString error;
+        QVERIFY2(file.Read(Path("changes.xml"), pages, &error), qPrintable(error));
+        const CtrlRef model = ModelAt(pages, 1, 0, 1);
+        QVERIFY(model);
+        QStringList got;
+        for (const PanelLoadChange& c : file.LoadChanges()) {
+            QCOMPARE(c.wpObject.lock().get(), static_cast<clsObject*>(model.get()));
+            got << c.strProperty + QLatin1Char('|') + c.strText + QLatin1Char('|') + c.strWhat;
+        }
+        QCOMPARE(got, changes);
+        // What the file held is what the read kept, unless it is listed.
+        if (changes.isEmpty() && label.contains("<Left>"))
+            QCOMPARE(Prop(model.get(), QStringLiteral("Left")).toInt(), label.contains("120") ? 120 : -5);
+        // A second read starts a fresh list.
+        WriteAll(Path("plain.xml"), PanelXml(PageXml("m_colLabelCtrls", "")));
+        QVERIFY(file.Read(Path("plain.xml"), pages, &error));
+        QVERIFY(file.LoadChanges().isEmpty());
+    }
+
     void createObjectByName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("made");

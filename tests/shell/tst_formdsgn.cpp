@@ -13,6 +13,8 @@
 #include "model/clsPage.h"
 #include "model/clsPages.h"
 #include "model/modModels.h"
+#include "model/modNotation.h"
+#include "persistence/clsPanelFile.h"
 #include "persistence/modPicLib.h"
 #include "platform/clsError.h"
 #include "platform/clsMessageService.h"
@@ -34,6 +36,7 @@
 #include <QFrame>
 #include <QToolBar>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -152,6 +155,7 @@ private slots:
     void saveOpenKeepsZOrderAndNames();
     void libraryMovedThenCopied();
     void saveFailsWhenAPictureCannotBeCarried();
+    void designerSavesWhatAHeadlessReadKeeps();
     void failedOpenKeepsPanel_data();
     void failedOpenKeepsPanel();
     void openFileWithoutPages();
@@ -921,6 +925,50 @@ void tst_formdsgn::saveFailsWhenAPictureCannotBeCarried() {
     QVERIFY(QFile::exists(other.path() + "/panel.img/red.bmp"));
     QVERIFY(!QFileInfo::exists(temp));
     w->Unload();
+}
+
+// Values no control can hold (a font size beyond single precision or not a
+// number, positions that are no 32-bit number or no number at all): the designer,
+// which applies them to live controls, saves what the command line tool's read
+// without a display keeps, so both write the same panel.
+void tst_formdsgn::designerSavesWhatAHeadlessReadKeeps() {
+    const QString path = m_dir->path() + "/numbers.xml";
+    WriteFile(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<clsPages Object=\"True\">\n"
+                    "<Collection Object=\"True\" Property=\"m_colPages\"><clsPage Object=\"True\" Index=\"1\">\n"
+                    "<Collection Object=\"True\" Property=\"m_colLabelCtrls\">\n"
+                    "<clsCtrlLabel Object=\"True\" Index=\"1\"><m_strKey VT=\"8\">Label_1</m_strKey>"
+                    "<Font VT=\"8\">Arial,1e39,False,False,False,False</Font><Top>99999999999999999999</Top>"
+                    "<Left>1;#*</Left></clsCtrlLabel>\n"
+                    "<clsCtrlLabel Object=\"True\" Index=\"2\"><m_strKey VT=\"8\">Label_2</m_strKey>"
+                    "<Font VT=\"8\">Arial,nan,False,False,False,False</Font><Left>1e308</Left></clsCtrlLabel>\n"
+                    "<clsCtrlLabel Object=\"True\" Index=\"3\"><m_strKey VT=\"8\">Label_3</m_strKey>"
+                    "<Font VT=\"8\">,12,False,False,False,False</Font><Width>5000</Width></clsCtrlLabel>\n"
+                    "<clsCtrlLabel Object=\"True\" Index=\"4\"><m_strKey VT=\"8\">Label_4</m_strKey>"
+                    "<Font VT=\"8\">Arial,12.50,false,TRUE,False,False,x</Font></clsCtrlLabel>\n"
+                    "</Collection><Name VT=\"8\">P</Name></clsPage></Collection></clsPages>\n");
+    auto w = NewWindow();
+    QVERIFY(w->OpenFile(path));
+    QVERIFY(w->SaveFile(m_dir->path() + "/designer.xml"));
+    w->Unload();
+    clsPages headless;
+    QVERIFY(ReadPanelFile(path, headless));
+    QVERIFY(WritePanelFile(m_dir->path() + "/headless.xml", headless));
+    auto elements = [](const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return QStringList();
+        const QString text = QString::fromLatin1(f.readAll());
+        QStringList out;
+        static const QRegularExpression re("<(Font|Top|Left|Width)[^>]*>[^<]*</\\1>");
+        for (auto it = re.globalMatch(text); it.hasNext();) out << it.next().captured(0);
+        return out;
+    };
+    const QStringList designer = elements(m_dir->path() + "/designer.xml");
+    QCOMPARE(designer.size(), 4 * 4);
+    QCOMPARE(elements(m_dir->path() + "/headless.xml"), designer);
+    // A font a control can show is written in the form a control gives back.
+    QCOMPARE(designer.filter(QStringLiteral("<Font")),
+             QStringList(3, QStringLiteral("<Font VT=\"8\">") + DefaultFontText() + QStringLiteral("</Font>"))
+                 << QStringLiteral("<Font VT=\"8\">Arial,12.5,False,True,False,False</Font>"));
 }
 
 void tst_formdsgn::failedOpenKeepsPanel_data() {
