@@ -32,3 +32,13 @@ wait_exit() { # what, seconds, pid
   kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   return 124
 }
+
+# Ends a program as a session or service manager does (SIGTERM) and checks that
+# it ends by itself within the deadline with status 0. Quorvel then unloads its
+# window and returns from main, so a sanitizer build's leak check runs at exit and
+# a leak fails the status. The caller clears the pid it keeps for its clean-up.
+end_cleanly() { # what, pid
+  kill -TERM "$2" 2>/dev/null
+  wait_exit "$1 after SIGTERM" 60 "$2"
+  check "$1 ends with status 0 on SIGTERM" 0 $?
+}

@@ -13,6 +13,7 @@
 #include "platform/modLocale.h"
 #include "runtime/clsVarStoreUrl.h"
 #include "runtime/clsRunDriver.h"
+#include "service/clsServiceSignals.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modScreenshot.h"
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -67,6 +69,16 @@ bool AllowOffscreenFallback(int argc, char** argv) {
     return true;
 }
 
+// SIGTERM and SIGINT end the program the way it ends when its window is closed
+// without a client, minus the question about unsaved changes: nothing of the
+// panel is saved, the window is unloaded, the event loop returns and main ends
+// normally, so destructors (and a sanitizer build's leak check) run.
+void UnloadOnStopRequest(qv::clsServiceSignals& stop) {
+    QObject::connect(&stop, &qv::clsServiceSignals::stopRequested, qApp, [] {
+        if (qv::HasMainWindow()) qv::MainWindow().Unload();
+    });
+}
+
 // How long a server started by the bus waits for its first client.
 constexpr int kAutomationIdleMs = 60000;
 
@@ -79,6 +91,8 @@ int RunAutomationServer(QApplication& app) {
     }
     service.SetExitWhenUnused(true, kAutomationIdleMs);
     QObject::connect(&service, &qv::clsPanelService::Unused, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    qv::clsServiceSignals stop;
+    UnloadOnStopRequest(stop);
     return app.exec();
 }
 
@@ -127,6 +141,10 @@ int main(int argc, char** argv) {
 
     if (cmd.isSet(automation)) return RunAutomationServer(app);
 
+    // A request that comes while the panel opens is acted on once the event loop
+    // runs; a screenshot run ends by itself and keeps the default handling.
+    std::optional<qv::clsServiceSignals> stop;
+    if (!bShot) UnloadOnStopRequest(stop.emplace());
     qv::frmFormDsgn& w = qv::MainWindow();
     SetUpWindow(w, true);
     w.Load();

@@ -254,5 +254,18 @@ QT_QPA_PLATFORM=offscreen "$build/bin/quorvel" "$work/after.xml" --run --screens
   >/dev/null 2>&1
 check "saved panel runs" 0 $?
 
+# ---------------------------------------------------------------- ended by SIGTERM
+# A server ended as a service manager ends it, while a client holds an object with
+# a running panel: the window is unloaded and the program ends by itself, status 0.
+"$build/bin/quorvel" --automation >"$work/server.log" 2>&1 &
+server=$!
+wait_until "the started server's name on the bus" 30 eval '[ "$(server_pid)" = "$server" ]'
+hold open "$demo" start
+check "held server opened the panel" "True" "$(cat "$holder_out")"
+check "held server runs the panel" "1" "$("$ctl" mode)"
+end_cleanly "the automation server with a client" "$server"
+check "name given up after SIGTERM" no "$(has_owner)"
+kill -INT "$holder" 2>/dev/null; wait_exit "the holder after its server ended" 60 "$holder"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -143,5 +143,7 @@ check "the page kept its own back colour" '<BackColor VT="8">-2147483633</BackCo
 check "one label still" "1" "$(grep -c '<clsCtrlLabel ' <<<"$saved")"
 check "the program still runs" "yes" "$(kill -0 "$app_pid" 2>/dev/null && echo yes || echo no)"
 
+end_cleanly "quorvel" "$app_pid"; app_pid=""
+
 echo "passed $passed, failed $failed"
 [ "$failed" -eq 0 ] || { echo "screenshots in $shots"; exit 1; }

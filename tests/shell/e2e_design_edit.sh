@@ -68,6 +68,8 @@ if cmp -s "$work/out.xml" "$work/again.xml"; then passed=$((passed + 1)); else
        <("$panel" convert "$work/again.xml" /dev/stdout --encoding utf-8 2>/dev/null) | head -20
 fi
 
+end_cleanly "quorvel" "$app_pid"; app_pid=""
+
 if [ "$failed" -gt 0 ]; then
   echo "controls saved:"; echo "$controls"
   echo "quorvel log:"; tail -20 "$work/quorvel.log"

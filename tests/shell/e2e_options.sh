@@ -160,6 +160,8 @@ check "grid lines every 16 pixels" "[16]" "$steps"
 n=$(wc -w <<<"$cols")
 [ "$n" -ge 30 ] && passed=$((passed + 1)) || { failed=$((failed + 1)); echo "FAIL: only $n grid lines in the row"; }
 
+end_cleanly "quorvel" "$app_pid"; app_pid=""
+
 if [ "$failed" -gt 0 ] || [ -n "${E2E_KEEP_SHOTS:-}" ]; then
   mkdir -p "$build/e2e-options" && cp "$work"/*.png "$build/e2e-options/" 2>/dev/null
   echo "screenshots in $build/e2e-options"

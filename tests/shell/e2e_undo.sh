@@ -83,6 +83,15 @@ PY
 )
 check "the text box drawn and dragged" "1320,1440 1800x600" "$text"
 
+# Ended with an unsaved change: no question holds the program and nothing is
+# saved (the files on disk stay as they were, and no new one appears).
+key ctrl+z
+check "modified before the end" "True" "$("$ctl" modified 2>/dev/null)"
+panels() { (cd "$work" && ls -l --time-style=+%s.%N -- *.xml); }
+panels_before=$(panels)
+end_cleanly "quorvel with an unsaved change" "$app_pid"; app_pid=""
+check "nothing saved at the end" "$panels_before" "$(panels)"
+
 if [ "$failed" -gt 0 ]; then
   echo "quorvel log:"; tail -20 "$work/quorvel.log"
 fi
