@@ -1,6 +1,7 @@
 #include "automation/clsPanel.h"
 #include "automation/IPanelHost.h"
 #include "platform/clsError.h"
+#include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "alarms/IAlarmJournal.h"
 #include "alarms/modAlarmRequests.h"
@@ -99,6 +100,10 @@ QVariant clsPanel::Execute(const QString&, const QVariant&) { return QVariant();
 
 bool clsPanel::OpenFile(const QString& strPath) {
     if (strPath.isEmpty()) return true;
+    // The dialog's own loop runs this call; the dialog would go on acting, by row
+    // number or through models it holds, on whatever panel is loaded when it ends.
+    if (clsMessageService::Instance().IsShowing())
+        throw clsError(10, QStringLiteral("OpenFile refused: a dialog is open in the window; try again once it is closed"));
     if (!UsablePath(strPath, "OpenFile")) return false;
     try {
         return m_host.OpenFile(strPath);
@@ -173,7 +178,10 @@ QString clsPanel::IntrospectionXml() {
 QDBusMessage clsPanel::ErrorReply(const QDBusMessage& msg, const std::exception& e) {
     if (const auto* err = dynamic_cast<const clsError*>(&e)) {
         const QString text = QStringLiteral("%1: %2").arg(err->Number()).arg(err->Description());
-        return msg.createErrorReply(err->Number() == 387 ? kErrorSetNotPermitted : kErrorFailed, text);
+        const QString& name = err->Number() == 387 ? kErrorSetNotPermitted
+                              : err->Number() == 10 ? kErrorDialogOpen
+                                                    : kErrorFailed;
+        return msg.createErrorReply(name, text);
     }
     return msg.createErrorReply(kErrorFailed, QStringLiteral("0: ") + QString::fromUtf8(e.what()));
 }

@@ -7,7 +7,8 @@
 // owns the objects (one per Create, released by Release or when the client leaves).
 //
 // Errors reach the client as D-Bus error replies: 387 as
-// "Quorvel.Error.SetNotPermitted", anything else the window lets through as
+// "Quorvel.Error.SetNotPermitted", 10 (OpenFile while a dialog is open) as
+// "Quorvel.Error.DialogOpen", anything else the window lets through as
 // "Quorvel.Error.Failed"; the message starts with the error number.
 #include <QDBusMessage>
 #include <QString>
@@ -22,6 +23,7 @@ public:
     static inline const QString kInterface = QStringLiteral("Quorvel._clsPanel");
     static inline const QString kErrorSetNotPermitted = QStringLiteral("Quorvel.Error.SetNotPermitted");
     static inline const QString kErrorFailed = QStringLiteral("Quorvel.Error.Failed");
+    static inline const QString kErrorDialogOpen = QStringLiteral("Quorvel.Error.DialogOpen");
 
     // The service counts the object in the window's client count (AddRef when it
     // creates it, Release when the client is done with it).
@@ -50,7 +52,11 @@ public:
     void PanelStop();
     bool Modified();
     QVariant Execute(const QString& strCmd, const QVariant& vntParam); // reserved: Empty
-    bool OpenFile(const QString& strPath);    // never throws; "" is True at once
+    // "" is True at once. While a modal dialog or question is open (the user is
+    // in the picture library, a binding dialog, a box) it throws clsError 10 and
+    // changes nothing: a dialog acts on the panel it was opened for, and opening
+    // another one under it would make it act on that one. Otherwise never throws.
+    bool OpenFile(const QString& strPath);
     bool SaveFile(const QString& strPath);    // never throws; clears Modified
     // Alarms of the window's variable store, through its alarm journal. The
     // requests carry the calling user (from the bus) and "HOST/dbus"; an unknown

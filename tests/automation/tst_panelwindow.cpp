@@ -8,7 +8,9 @@
 #include "automation/clsMainWindowHost.h"
 #include "automation/clsPanel.h"
 #include "automation/clsPanelService.h"
+#include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
+#include "properties/frmPicMan.h"
 #include "runtime/IRunCycle.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
@@ -16,7 +18,9 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -207,6 +211,63 @@ private slots:
                      .arguments().value(0).toBool(),
                  false);
         QCOMPARE(MainWindow().TabStrip()->count(), 2);
+    }
+
+    // A client's OpenFile while the user is in the picture library of panel A: the
+    // dialog removes by row number from the loaded library, so a panel B opened
+    // under it would lose the file on that row, one the user never saw. The call
+    // is refused while the dialog is open and works once it is closed.
+    void openFileWaitsForAnOpenDialog() {
+        auto panelWithPictures = [this](const QString& name) {
+            const QString path = m_dir->path() + QLatin1Char('/') + name + QStringLiteral(".xml");
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly)) return QString();
+            f.write("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<clsPages Object=\"True\">\n"
+                    "<Collection Object=\"True\" Property=\"m_colPages\"><clsPage Object=\"True\" Index=\"1\">"
+                    "<Name VT=\"8\">P</Name></clsPage></Collection>\n</clsPages>\r\n");
+            QDir().mkpath(m_dir->path() + QLatin1Char('/') + name + QStringLiteral(".img"));
+            for (int i = 1; i <= 3; ++i) {
+                QImage img(8, 8, QImage::Format_RGB32);
+                img.fill(QColor(40 * i, 0, 0));
+                img.save(m_dir->path() + QLatin1Char('/') + name + QStringLiteral(".img/") + name +
+                             QString::number(i) + QStringLiteral(".bmp"),
+                         "BMP");
+            }
+            return path;
+        };
+        const QString a = panelWithPictures(QStringLiteral("a")), b = panelWithPictures(QStringLiteral("b"));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        const QDBusConnection user = NewClient(), other = NewClient();
+        const QString pu = Create(user), po = Create(other);
+        QVERIFY(Do(user, pu, QStringLiteral("OpenFile"), {a}).arguments().value(0).toBool());
+        QCOMPARE(PictureLibrary().size(), 3);
+
+        QDBusMessage refused;
+        clsMessageService::Instance().SetDialogAnswerer([&](QDialog& d) {
+            auto* dlg = qobject_cast<frmPicMan*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            auto* list = d.findChild<QTableWidget*>(QStringLiteral("grdPicList"));
+            list->setCurrentCell(1, 1); // row 2: a2.bmp
+            refused = Do(other, po, QStringLiteral("OpenFile"), {b});
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdRemove")), Qt::LeftButton);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            return d.result();
+        });
+        MainWindow().EditToolbarClick(QStringLiteral("piclib"));
+        clsMessageService::Instance().SetDialogAnswerer(nullptr);
+
+        QCOMPARE(refused.errorName(), clsPanel::kErrorDialogOpen);
+        QVERIFY2(refused.errorMessage().startsWith(QLatin1String("10: OpenFile refused: a dialog is open")),
+                 qPrintable(refused.errorMessage()));
+        // The row the user chose went, in the library he saw; B kept everything.
+        QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/a.img/a2.bmp")));
+        QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/a.img/a1.bmp")));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/b.img/b%1.bmp").arg(i)));
+        QVERIFY(MainWindow().TabStrip()->count() >= 1);
+        // Closed, the same call opens B.
+        QVERIFY(Do(other, po, QStringLiteral("OpenFile"), {b}).arguments().value(0).toBool());
+        QCOMPARE(FindLibraryIndex(QStringLiteral("b2.bmp")), 1);
     }
 
     void runModeThroughHideAndShow() {
