@@ -1,5 +1,6 @@
 #include "canvas/ctlComboBox.h"
 #include "canvas/modIndexedName.h"
+#include "canvas/modListTexts.h"
 #include "canvas/modLiveControls.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
@@ -7,22 +8,6 @@
 #include <algorithm>
 
 namespace qv {
-
-namespace {
-QStringList TextsOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList();
-    if (value.typeId() != QMetaType::QVariantList) throw clsError::TypeMismatch();
-    QStringList texts;
-    for (const QVariant& v : value.toList()) {
-        try {
-            texts << CStr(v);
-        } catch (const clsError&) {
-            // an element that is no text is refused on its own
-        }
-    }
-    return texts;
-}
-} // namespace
 
 ctlComboBox::ctlComboBox(QWidget* parent) : QComboBox(parent), clsLiveControlBase(KIND_COMBO) {
     AttachWidget(this);
@@ -82,7 +67,7 @@ bool ctlComboBox::SetKindProp(const QString& name, const QVariant& value) {
         return true;
     }
     if (name == QLatin1String("List")) {
-        const QStringList texts = TextsOf(value);
+        const QStringList texts = ListTexts(value);
         const QSignalBlocker block(this);
         clear();
         for (const QString& t : texts) {

@@ -1,5 +1,6 @@
 #include "canvas/ctlListBox.h"
 #include "canvas/modIndexedName.h"
+#include "canvas/modListTexts.h"
 #include "canvas/modLiveControls.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
@@ -9,20 +10,6 @@
 namespace qv {
 
 namespace {
-QStringList TextsOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList();
-    if (value.typeId() != QMetaType::QVariantList) throw clsError::TypeMismatch();
-    QStringList texts;
-    for (const QVariant& v : value.toList()) {
-        try {
-            texts << CStr(v);
-        } catch (const clsError&) {
-            // an element that is no text is refused on its own
-        }
-    }
-    return texts;
-}
-
 int ButtonNumber(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton: return 1;
@@ -116,7 +103,7 @@ bool ctlListBox::SetKindProp(const QString& name, const QVariant& value) {
         return true;
     }
     if (name == QLatin1String("List")) {
-        const QStringList texts = TextsOf(value);
+        const QStringList texts = ListTexts(value);
         clear();
         for (const QString& t : texts) {
             if (count() >= MAX_ITEMS) break;

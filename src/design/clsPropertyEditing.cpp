@@ -15,6 +15,7 @@
 #include "platform/modVariant.h"
 #include "platform/modWindows.h"
 #include "properties/frmVarsProperty.h"
+#include "runtime/modVarLimits.h"
 #include "properties/modCommonDialog.h"
 #include "properties/modPropertyCatalogue.h"
 #include "properties/uctlPropertyGrid.h"
@@ -295,6 +296,7 @@ void clsPropertyEditing::Grid_CustomEditClick(bool& Commit, QString& NewString) 
     case 5: {
         frmVarsProperty dlg(m_window.HostWidget());
         dlg.SetPropertyType(tag == 1 ? 2 : tag == 3 ? 1 : 0);
+        dlg.SetVarsMaxSource(&LargestVariableNumber);
         dlg.SetProperty(current);
         const bool ok = dlg.ShowModal([left, bottom, width](QWidget& d) {
             qint32 l = 0, t = 0;

@@ -272,7 +272,25 @@ void clsCtrlBase::PutAbsLong(QString& field, const QString& text, const char* li
     lc->SetProp(QString::fromLatin1(liveName), n < 0 ? -n : n);
 }
 
+void clsCtrlBase::PutWholeText(QString& field, const QString& text, const char* liveName) {
+    field = text;
+    ILiveControl* lc = Live();
+    if (!lc) return;
+    const QString part = qv::SplitPropertyPart(text);
+    if (part.isEmpty()) return;
+    qint32 n = 0;
+    if (!TryReadStrictLong(part, n)) throw clsError::TypeMismatch();
+    lc->SetProp(QString::fromLatin1(liveName), n);
+}
+
 // ---------------------------------------------------------------- attach time
+
+void clsCtrlBase::ApplyWholeText(ILiveControl* lc, const char* liveName, const QString& text) {
+    const QString part = qv::SplitPropertyPart(text);
+    qint32 n = 0;
+    if (part.isEmpty() || !TryReadStrictLong(part, n)) return;
+    ApplyValue(lc, liveName, n);
+}
 
 bool clsCtrlBase::ApplyValue(ILiveControl* lc, const char* liveName, const QVariant& v) {
     if (!lc) return false;

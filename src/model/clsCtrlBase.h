@@ -180,12 +180,20 @@ protected:
     // Whole number made positive, applied when the value part is not empty
     // (check box, toggle, option value); an unreadable value part throws 13.
     void PutAbsLong(QString& field, const QString& text, const char* liveName);
+    // Whole-number text (ranges, grid and chart counts): stored first; then, when
+    // attached and the value part is not empty, its strict reading goes to the live
+    // control. A value part that is no number throws clsError 13, a refusal of the
+    // live control 380, both to the writer (the text stays stored).
+    void PutWholeText(QString& field, const QString& text, const char* liveName);
 
     // Attach-time application; every refusal is skipped.
     static bool ApplyValue(ILiveControl* lc, const char* liveName, const QVariant& v);
     static void ApplyText(ILiveControl* lc, const char* liveName, const QString& text);
     static void ApplyColor(ILiveControl* lc, const char* liveName, const QString& text);
     static void ApplyAbsLong(ILiveControl* lc, const char* liveName, const QString& text);
+    // PutWholeText at attach time: skipped when the value part is empty, unreadable
+    // or refused.
+    static void ApplyWholeText(ILiveControl* lc, const char* liveName, const QString& text);
     void ApplyGeometry(ILiveControl* lc) const;
 
     // Run-time pushes (SetVarsProperty); every failure is skipped.

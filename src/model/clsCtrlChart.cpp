@@ -31,23 +31,6 @@ const clsTypeInfo& clsCtrlChart::TypeInfo() const {
     return info;
 }
 
-void clsCtrlChart::PutCount(QString& field, const QString& text, const char* liveName) {
-    field = text;
-    ILiveControl* lc = Live();
-    if (!lc) return;
-    const QString part = qv::SplitPropertyPart(text);
-    if (part.isEmpty()) return;
-    qint32 n = 0;
-    if (!TryReadStrictLong(part, n)) throw clsError::TypeMismatch();
-    lc->SetProp(QString::fromLatin1(liveName), n);
-}
-
-void clsCtrlChart::ApplyCount(ILiveControl* lc, const char* liveName, const QString& text) {
-    qint32 n = 0;
-    const QString part = qv::SplitPropertyPart(text);
-    if (!part.isEmpty() && TryReadStrictLong(part, n)) ApplyValue(lc, liveName, n);
-}
-
 bool clsCtrlChart::SetPropertiesToCtrl(QWidget* objCtrl) {
     ILiveControl* lc = AsLiveControl(objCtrl);
     if (AddType() == ADDTYPE_NEW) {
@@ -57,8 +40,8 @@ bool clsCtrlChart::SetPropertiesToCtrl(QWidget* objCtrl) {
         m_strRowLabels.clear();
     }
     if (!lc) return false;
-    ApplyCount(lc, "ColumnCount", m_strColumnCount);
-    ApplyCount(lc, "RowCount", m_strRowCount);
+    ApplyWholeText(lc, "ColumnCount", m_strColumnCount);
+    ApplyWholeText(lc, "RowCount", m_strRowCount);
     ApplyValue(lc, "chartType", m_lChartType);
     ApplyValue(lc, "seriesType", m_lSeriesType);
     ApplyValue(lc, "SeriesColumn", m_lSeriesColumn);

@@ -23,9 +23,9 @@ public:
     bool SetPropertiesToCtrl(QWidget* objCtrl) override;
 
     QString ColumnCount() const { return m_strColumnCount; }
-    void SetColumnCount(const QString& v) { PutCount(m_strColumnCount, v, "ColumnCount"); }
+    void SetColumnCount(const QString& v) { PutWholeText(m_strColumnCount, v, "ColumnCount"); }
     QString RowCount() const { return m_strRowCount; }
-    void SetRowCount(const QString& v) { PutCount(m_strRowCount, v, "RowCount"); }
+    void SetRowCount(const QString& v) { PutWholeText(m_strRowCount, v, "RowCount"); }
     qint32 chartType() const { return m_lChartType; }
     void SetchartType(qint32 v) { PutLong(m_lChartType, v, "chartType"); }
     qint32 seriesType() const { return m_lSeriesType; }
@@ -50,8 +50,6 @@ public:
     void SetChartData(const QString& v) { m_strChartData = v; }
 
 private:
-    void PutCount(QString& field, const QString& text, const char* liveName);
-    void ApplyCount(ILiveControl* lc, const char* liveName, const QString& text);
     void FillLabels(const QVariant& v, bool columnLabels);
 
     QString m_strColumnCount = QStringLiteral("4");

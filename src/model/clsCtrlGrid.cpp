@@ -57,23 +57,6 @@ const clsTypeInfo& clsCtrlGrid::TypeInfo() const {
 
 // ---------------------------------------------------------------- design time
 
-void clsCtrlGrid::PutCount(QString& field, const QString& text, const char* liveName) {
-    field = text;
-    ILiveControl* lc = Live();
-    if (!lc) return;
-    const QString part = qv::SplitPropertyPart(text);
-    if (part.isEmpty()) return;
-    qint32 n = 0;
-    if (!TryReadStrictLong(part, n)) throw clsError::TypeMismatch();
-    lc->SetProp(QString::fromLatin1(liveName), n);
-}
-
-void clsCtrlGrid::ApplyCount(ILiveControl* lc, const char* liveName, const QString& text) {
-    qint32 n = 0;
-    const QString part = qv::SplitPropertyPart(text);
-    if (!part.isEmpty() && TryReadStrictLong(part, n)) ApplyValue(lc, liveName, n);
-}
-
 void clsCtrlGrid::SetGridColor(const QString& v) {
     m_strGridColor = v;
     ILiveControl* lc = Live();
@@ -94,10 +77,10 @@ bool clsCtrlGrid::SetPropertiesToCtrl(QWidget* objCtrl) {
         m_strFixedRows = QStringLiteral("1");
     }
     if (!lc) return false;
-    ApplyCount(lc, "Cols", m_strCols);
-    ApplyCount(lc, "Rows", m_strRows);
-    ApplyCount(lc, "FixedCols", m_strFixedCols);
-    ApplyCount(lc, "FixedRows", m_strFixedRows);
+    ApplyWholeText(lc, "Cols", m_strCols);
+    ApplyWholeText(lc, "Rows", m_strRows);
+    ApplyWholeText(lc, "FixedCols", m_strFixedCols);
+    ApplyWholeText(lc, "FixedRows", m_strFixedRows);
     ApplyValue(lc, "MergeCells", m_lMergeCells);
     ApplyColor(lc, "BackColor", m_strBackColor);
     ApplyColor(lc, "BackColorBkg", m_strBackColorBkg);

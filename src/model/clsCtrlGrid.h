@@ -26,13 +26,13 @@ public:
     bool SetPropertiesToCtrl(QWidget* objCtrl) override;
 
     QString Cols() const { return m_strCols; }
-    void SetCols(const QString& v) { PutCount(m_strCols, v, "Cols"); }
+    void SetCols(const QString& v) { PutWholeText(m_strCols, v, "Cols"); }
     QString Rows() const { return m_strRows; }
-    void SetRows(const QString& v) { PutCount(m_strRows, v, "Rows"); }
+    void SetRows(const QString& v) { PutWholeText(m_strRows, v, "Rows"); }
     QString FixedCols() const { return m_strFixedCols; }
-    void SetFixedCols(const QString& v) { PutCount(m_strFixedCols, v, "FixedCols"); }
+    void SetFixedCols(const QString& v) { PutWholeText(m_strFixedCols, v, "FixedCols"); }
     QString FixedRows() const { return m_strFixedRows; }
-    void SetFixedRows(const QString& v) { PutCount(m_strFixedRows, v, "FixedRows"); }
+    void SetFixedRows(const QString& v) { PutWholeText(m_strFixedRows, v, "FixedRows"); }
     QString ColLabels() const { return m_strColLabels; }
     void SetColLabels(const QString& v) { m_strColLabels = v; }
     QString RowLabels() const { return m_strRowLabels; }
@@ -85,10 +85,6 @@ protected:
     bool CopyExcluded(const QString& strPropName) const override { return strPropName == QLatin1String("Redraw"); }
 
 private:
-    // Counts: a design write stores the text and gives the value part, read strictly,
-    // to the live grid; an empty value part (a binding alone) is not given.
-    void PutCount(QString& field, const QString& text, const char* liveName);
-    void ApplyCount(ILiveControl* lc, const char* liveName, const QString& text);
     qint32 LiveLong(ILiveControl* lc, const char* liveName, qint32 fallback) const;
     bool ReadCell(const QVariant& v, qint32& row, qint32& col) const;
     void FillLabels(const QVariant& v, bool columnLabels);

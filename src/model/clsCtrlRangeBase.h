@@ -10,14 +10,6 @@ namespace qv {
 
 class clsCtrlRangeBase : public clsCtrlBase {
 protected:
-    // Design write of a whole-number text: stored first; then, when attached and the
-    // value part is not empty, its strict reading goes to the live control. A value
-    // part that is no number throws clsError 13, a refusal of the live control 380,
-    // both to the writer (the text stays stored).
-    void PutWholeText(QString& field, const QString& text, const char* liveName);
-    // Attach time: the same, skipped when the value part is empty, unreadable or
-    // refused.
-    static void ApplyWholeText(ILiveControl* lc, const char* liveName, const QString& text);
     // Run time: the value as a 16-bit integer (positions) or as a Long; a value that
     // is no such number, or that the live control refuses, is skipped.
     void VarsInteger(const char* liveName, const QVariant& v) const;

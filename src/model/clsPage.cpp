@@ -1,5 +1,6 @@
 #include "model/clsPage.h"
 #include "model/IPageCanvas.h"
+#include "model/modCtrlKinds.h"
 #include "platform/clsError.h"
 #include "platform/modDebug.h"
 #include "platform/modReflection.h"
@@ -20,7 +21,7 @@ struct KindSlot {
 
 // Kind order 0-16. The prefixes are the toolbox captions of the kinds, which are
 // the same in every language, so keys never depend on the user's language.
-const KindSlot kSlots[17] = {
+const KindSlot kSlots[KIND_COUNT] = {
     {&clsPage::m_colLabelCtrls, &clsPage::m_lLabelIndex, "m_colLabelCtrls", "m_lLabelIndex", "Label_"},
     {&clsPage::m_colTextCtrls, &clsPage::m_lTextIndex, "m_colTextCtrls", "m_lTextIndex", "Text_"},
     {&clsPage::m_colButtonCtrls, &clsPage::m_lButtonIndex, "m_colButtonCtrls", "m_lButtonIndex", "Button_"},
@@ -108,15 +109,15 @@ const clsTypeInfo& clsPage::TypeInfo() const {
 }
 
 QString clsPage::KeyPrefixOfKind(qint32 kind) {
-    return kind >= 0 && kind < 17 ? QString::fromLatin1(kSlots[kind].prefix) : QString();
+    return kind >= 0 && kind < KIND_COUNT ? QString::fromLatin1(kSlots[kind].prefix) : QString();
 }
 
 qint32* clsPage::KeyCounterOfKind(qint32 kind) {
-    return kind >= 0 && kind < 17 ? &(this->*(kSlots[kind].counter)) : nullptr;
+    return kind >= 0 && kind < KIND_COUNT ? &(this->*(kSlots[kind].counter)) : nullptr;
 }
 
 CollectionRef clsPage::GetControlCollectionByType(qint32 lType) const {
-    return lType >= 0 && lType < 17 ? this->*(kSlots[lType].collection) : nullptr;
+    return lType >= 0 && lType < KIND_COUNT ? this->*(kSlots[lType].collection) : nullptr;
 }
 
 qint32 clsPage::KindOfLiveControl(QWidget* Ctrl) {
@@ -135,7 +136,7 @@ qint32 clsPage::KindOfLiveControl(QWidget* Ctrl) {
             return kind;
         }
     }
-    return kind >= 0 && kind < 17 ? kind : -1;
+    return kind >= 0 && kind < KIND_COUNT ? kind : -1;
 }
 
 CollectionRef clsPage::GetControlCollection(QWidget* Ctrl) const {
@@ -174,7 +175,7 @@ CtrlRef clsPage::GetCurrentCtrlCls(QWidget* Ctrl) const {
 }
 
 void clsPage::AddControl(const ObjectRef& cCtrl, qint32 enumCtrlIndex, QWidget* uctlPage) {
-    if (enumCtrlIndex < 0 || enumCtrlIndex >= 17) return;
+    if (enumCtrlIndex < 0 || enumCtrlIndex >= KIND_COUNT) return;
     auto model = std::dynamic_pointer_cast<clsCtrlBase>(cCtrl);
 
     // 1. The live control.

@@ -5,6 +5,7 @@
 // window's tab strip) and m_objuctlPage (the canvas showing the page, an
 // IPageCanvas) are non-owning and never stored in the panel file.
 #include "model/clsCtrlBase.h"
+#include "model/modCtrlKinds.h"
 #include "model/modModels.h"
 #include "platform/clsCollection.h"
 #include <QHash>
@@ -85,7 +86,7 @@ private:
         quint32 lRevision = 0;
         QHash<int, std::weak_ptr<clsCtrlBase>> hashModels;
     };
-    mutable std::array<LiveIndexCache, 17> m_aLiveIndex;
+    mutable std::array<LiveIndexCache, KIND_COUNT> m_aLiveIndex;
 
     QString m_strName;
     QString m_strBackColor = QStringLiteral("&H8000000F");

@@ -1,5 +1,6 @@
 #include "model/modModels.h"
 #include "model/clsCtrlBase.h"
+#include "model/modCtrlKinds.h"
 
 #include "model/clsCtrlLabel.h"
 #include "model/clsCtrlText.h"
@@ -24,18 +25,18 @@
 namespace qv {
 
 namespace {
-const char* const kClassNames[17] = {
+const char* const kClassNames[KIND_COUNT] = {
     "clsCtrlLabel", "clsCtrlText", "clsCtrlButton", "clsCtrlCheck", "clsCtrlHScroll", "clsCtrlVScroll",
     "clsCtrlShape", "clsCtrlLine", "clsCtrlImage", "clsCtrlProgress", "clsCtrlSlider", "clsCtrlCombo",
     "clsCtrlToggle", "clsCtrlOption", "clsCtrlList", "clsCtrlGrid", "clsCtrlChart"};
 }
 
 QString ModelClassNameOfKind(qint32 kind) {
-    return kind >= 0 && kind < 17 ? QString::fromLatin1(kClassNames[kind]) : QString();
+    return kind >= 0 && kind < KIND_COUNT ? QString::fromLatin1(kClassNames[kind]) : QString();
 }
 
 qint32 KindOfModelClassName(const QString& className) {
-    for (qint32 k = 0; k < 17; ++k)
+    for (qint32 k = 0; k < KIND_COUNT; ++k)
         if (className == QLatin1String(kClassNames[k])) return k;
     return -1;
 }

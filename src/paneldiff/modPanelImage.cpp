@@ -1,5 +1,6 @@
 #include "paneldiff/modPanelImage.h"
 #include "model/clsPages.h"
+#include "model/modCtrlKinds.h"
 #include "model/modNotation.h"
 #include "persistence/clsNodesSerializer.h"
 #include "persistence/clsPanelFile.h"
@@ -13,19 +14,19 @@ namespace qv {
 
 namespace {
 
-const char* const kCollections[17] = {
+const char* const kCollections[KIND_COUNT] = {
     "m_colLabelCtrls", "m_colTextCtrls",   "m_colButtonCtrls",   "m_colCheckCtrls", "m_colHscrollCtrls",
     "m_colVscrollCtrls", "m_colShapeCtrls", "m_colLineCtrls",    "m_colImageCtrls", "m_colProgressCtrls",
     "m_colSliderCtrls", "m_colComboCtrls", "m_colToggleCtrls",  "m_colOptionCtrls", "m_colListCtrls",
     "m_colGridCtrls",   "m_colChartCtrls"};
 
-const char* const kCounters[17] = {
+const char* const kCounters[KIND_COUNT] = {
     "m_lLabelIndex",  "m_lTextIndex",   "m_lButtonIndex",   "m_lCheckIndex",  "m_lHScrollIndex", "m_lVScrollIndex",
     "m_lShapeIndex",  "m_lLineIndex",   "m_lImageIndex",    "m_lProgressIndex", "m_lSliderIndex", "m_lComboIndex",
     "m_lToggleIndex", "m_lOptionIndex", "m_lListIndex",     "m_lGridIndex",   "m_lChartIndex"};
 
 qint32 KindOfCollection(QStringView name) {
-    for (qint32 k = 0; k < 17; ++k)
+    for (qint32 k = 0; k < KIND_COUNT; ++k)
         if (name == QLatin1String(kCollections[k])) return k;
     return -1;
 }
@@ -297,7 +298,7 @@ bool PanelFromImage(const PanelImage& image, clsPages& target, QString* error) {
         w.writeStartElement(QStringLiteral("clsPage"));
         w.writeAttribute(QStringLiteral("Object"), QStringLiteral("True"));
         w.writeAttribute(QStringLiteral("Index"), QString::number(p + 1));
-        for (qint32 kind = 0; kind < 17; ++kind) {
+        for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
             w.writeStartElement(QStringLiteral("Collection"));
             w.writeAttribute(QStringLiteral("Object"), QStringLiteral("True"));
             w.writeAttribute(QStringLiteral("Property"), QLatin1String(kCollections[kind]));
@@ -325,11 +326,11 @@ bool PanelFromImage(const PanelImage& image, clsPages& target, QString* error) {
 // ----------------------------------------------------------------- display
 
 QString ControlCollectionName(qint32 kind) {
-    return kind >= 0 && kind < 17 ? QString::fromLatin1(kCollections[kind]) : QString();
+    return kind >= 0 && kind < KIND_COUNT ? QString::fromLatin1(kCollections[kind]) : QString();
 }
 
 qint32 KindOfKeyCounter(const QString& name) {
-    for (qint32 k = 0; k < 17; ++k)
+    for (qint32 k = 0; k < KIND_COUNT; ++k)
         if (name == QLatin1String(kCounters[k])) return k;
     return -1;
 }

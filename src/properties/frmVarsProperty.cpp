@@ -6,7 +6,6 @@
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
 #include "properties/modCommonDialog.h"
-#include "runtime/clsVarEngine.h"
 #include "properties/frmPicMan.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -115,7 +114,7 @@ frmVarsProperty::frmVarsProperty(QWidget* parent) : QDialog(parent, Qt::Dialog |
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-frmVarsProperty::~frmVarsProperty() { DropVarsLink(); }
+frmVarsProperty::~frmVarsProperty() = default;
 
 // ---------------------------------------------------------------- load
 
@@ -155,34 +154,23 @@ void frmVarsProperty::Load() {
         m_cmdRefer->hide();
     }
     adjustSize();
-    OpenVarsLink();
+    ReadVarsMax();
 }
 
-void frmVarsProperty::OpenVarsLink() {
-    DropVarsLink();
+void frmVarsProperty::ReadVarsMax() {
+    m_lVarsMax = -1;
+    if (!m_fnVarsMax) return;
     try {
-        m_objEngine = std::make_shared<clsVarEngine>();
-        const VarControllerRef ctl = m_objEngine->Workspaces(0)->Controllers().Add(
-            QString(), QStringLiteral("ZelkProv.DataStore"), QString(), QString());
-        m_objVars = ctl->Variables().Add(QStringLiteral("@VARS"), QString());
-        m_lVarsMax = CLng(ctl->Variables().Add(QStringLiteral("@VARS_MAX"), QString())->Value());
-        m_lVarsDbMax = CLng(ctl->Variables().Add(QStringLiteral("@VARSDB_MAX"), QString())->Value());
+        m_lVarsMax = m_fnVarsMax();
     } catch (const clsError& e) {
-        DropVarsLink();
+        m_lVarsMax = -1;
         LMsgBox(501, MsgBox::Exclamation, {},
                 QString::number(e.Number()) + QStringLiteral("\r\n") + e.Description() + QStringLiteral("\r\n\r\n"));
     } catch (const std::exception& e) {
-        DropVarsLink();
+        m_lVarsMax = -1;
         LMsgBox(501, MsgBox::Exclamation, {},
                 QStringLiteral("5\r\n") + QString::fromUtf8(e.what()) + QStringLiteral("\r\n\r\n"));
     }
-}
-
-void frmVarsProperty::DropVarsLink() {
-    m_objVars.reset();
-    m_objEngine.reset();
-    m_lVarsMax = -1;
-    m_lVarsDbMax = -1;
 }
 
 bool frmVarsProperty::ShowModal(const std::function<void(QWidget&)>& fnPlace) {
@@ -192,7 +180,7 @@ bool frmVarsProperty::ShowModal(const std::function<void(QWidget&)>& fnPlace) {
     m_txtInitValue->selectAll();
     const int result = clsMessageService::Instance().ExecDialog(*this);
     if (result != QDialog::Accepted) m_bCancel = true;
-    DropVarsLink();
+    m_lVarsMax = -1;
     return !m_bCancel;
 }
 

@@ -9,12 +9,14 @@
 //
 // Use: set PropertyType and Property, place it, ShowModal(); then read Cancel and,
 // when False, Property. Each ShowModal loads the dialog afresh: texts, fields from
-// Property, and its own link to the variable store the program uses (for the
-// largest variable number); a store that cannot be opened shows text 501 and the
-// dialog works on without a limit. The characters "#", ";" and "*" never stay in
-// the value (text 502). The link is dropped when the dialog closes.
+// Property, and the largest variable number, asked of the source its caller gave
+// (SetVarsMaxSource; the caller knows the variable store, the dialog does not); a
+// source that fails (clsError or another exception: the store cannot be opened)
+// shows text 501 and the dialog works on without a limit, as it does without a
+// source. The characters "#", ";" and "*" never stay in the value (text 502). The
+// limit is forgotten when the dialog closes.
 //
-// Ownership: the caller owns the dialog; the dialog owns its widgets and its link.
+// Ownership: the caller owns the dialog and the source; the dialog owns its widgets.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -27,9 +29,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace qv {
-
-class clsVarEngine;
-class clsVarVariable;
 
 class frmVarsProperty : public QDialog {
     Q_OBJECT
@@ -52,7 +51,11 @@ public:
     // fnPlace, when given, moves the loaded (and so sized) dialog before it shows.
     bool ShowModal(const std::function<void(QWidget&)>& fnPlace = {});
 
-    // The largest variable number the store allows; -1 while no store is open.
+    // Asked on each Load for the largest variable number the store allows; it may
+    // throw when the store cannot be opened.
+    using VarsMaxSource = std::function<qint32()>;
+    void SetVarsMaxSource(VarsMaxSource fnSource) { m_fnVarsMax = std::move(fnSource); }
+    // The largest variable number the store allows; -1 while none is known.
     qint32 VarsMax() const { return m_lVarsMax; }
 
     // The dialog's parts, for placing and for tests.
@@ -72,8 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenVarsLink();
-    void DropVarsLink();
+    void ReadVarsMax();
     void txtInitValue_Change();
     void txtVarsNo_Change();
     void txtVarsNo_Validate();
@@ -88,13 +90,11 @@ private:
     QString m_strProperty;
     bool m_bCancel = true;
     qint32 m_lVarsMax = -1;
-    qint32 m_lVarsDbMax = -1; // read, not used
     bool m_bBadKey = false;
     QChar m_iBadKey;
     bool m_bLoading = false;
 
-    std::shared_ptr<clsVarEngine> m_objEngine;
-    std::shared_ptr<clsVarVariable> m_objVars;
+    VarsMaxSource m_fnVarsMax;
 
     QFrame* m_fraBorder = nullptr;
     QLabel* m_lblReflectValue = nullptr;

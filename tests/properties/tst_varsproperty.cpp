@@ -6,6 +6,7 @@
 #include "platform/clsMessageService.h"
 #include "properties/frmVarsProperty.h"
 #include "runtime/clsVarStoreUrl.h"
+#include "runtime/modVarLimits.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ class tst_varsproperty : public QObject {
     // A dialog loaded for an entry text, as ShowModal loads it.
     std::unique_ptr<frmVarsProperty> Loaded(const QString& entry, qint32 type = 0) {
         auto dlg = std::make_unique<frmVarsProperty>();
+        dlg->SetVarsMaxSource(&LargestVariableNumber);
         dlg->SetPropertyType(type);
         dlg->SetProperty(entry);
         dlg->Load();
@@ -239,6 +241,7 @@ private slots:
             return dlg.result();
         });
         frmVarsProperty dlg;
+        dlg.SetVarsMaxSource(&LargestVariableNumber);
         dlg.SetProperty(QStringLiteral("Stop;#*3"));
         bool placed = false;
         QCOMPARE(dlg.ShowModal([&placed](QWidget&) { placed = true; }), ok);
