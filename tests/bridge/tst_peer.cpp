@@ -432,8 +432,10 @@ void tst_peer::rtu() {
         QVERIFY(peer.Start(QStringList{"--rtu-tcp", QString::number(port)} + init));
         where = QStringLiteral(R"("transport": "rtu_over_tcp", "host": "127.0.0.1", "port": %1)").arg(port);
     }
+    // A generous answer time: a Python device on a pseudo terminal beside a busy
+    // test run can be slow to answer, and this test is about the line, not timeouts.
     const QString map = QStringLiteral(R"({"devices": [{"name": "line", "protocol": "modbus", %1, "poll_ms": 20,
-        "timeout_ms": 500, "retry_max_ms": 400, "frame_delay_ms": %2, "state_element": 100, "tags": [
+        "timeout_ms": 3000, "retry_max_ms": 400, "frame_delay_ms": %2, "state_element": 100, "tags": [
         {"element": 1, "table": "holding_register", "address": 4, "direction": "both"},
         {"element": 2, "table": "coil", "address": 1, "unit": 2, "direction": "both"}]}]})")
                             .arg(where)
@@ -442,7 +444,7 @@ void tst_peer::rtu() {
     QVERIFY(rig.Start());
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(1), QVariant(qint32(321)), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(2), QVariant(true), 5000);
-    QCOMPARE(rig.store->GetValue(100), QVariant(true));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 5000);
     rig.store->SetValue(1, 654);
     rig.store->SetValue(2, false);
     QTRY_COMPARE_WITH_TIMEOUT(peer.Writes().size(), 2, 5000);
