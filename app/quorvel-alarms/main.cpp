@@ -2,6 +2,7 @@
 // command line that posts operators' requests to it (docs/alarms.md).
 // Exit codes: 0 success, 1 the store, the journal or a request failed, 2 wrong
 // command line, 3 the map was refused.
+#include "service/modProgramOutput.h"
 #include "alarms/clsAlarmMap.h"
 #include "alarms/clsAlarmServer.h"
 #include "alarms/modAlarmRequests.h"
@@ -52,23 +53,9 @@ Exit codes: 0 success, 1 the store, the journal or a request failed, 2 wrong
 command line, 3 the map was refused.
 )";
 
-void Err(const QString& line) {
-    const QByteArray b = QByteArrayLiteral("quorvel-alarms: ") + line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::fflush(stderr);
-}
-
-void Out(const QString& line) {
-    const QByteArray b = line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-int UsageError(const QString& text) {
-    Err(text);
-    std::fputs("Try quorvel-alarms --help.\n", stderr);
-    return 2;
-}
+void Err(const QString& line) { PrintReport("quorvel-alarms", line); }
+void Out(const QString& line) { PrintResult(line); }
+int UsageError(const QString& text) { return PrintUsageError("quorvel-alarms", text); }
 
 bool Accepted(const clsAlarmMap& map) {
     for (const QString& e : map.Errors()) Err(e);

@@ -2,6 +2,7 @@
 // devices and MQTT brokers, as one tag map file says (docs/devices.md).
 // Exit codes: 0 success, 1 the store or the bridge failed, 2 wrong command line,
 // 3 the map was refused.
+#include "service/modProgramOutput.h"
 #include "bridge/clsBridge.h"
 #include "bridge/clsBridgeStatusFile.h"
 #include "bridge/clsTagMap.h"
@@ -51,23 +52,9 @@ Exit codes: 0 success, 1 the store or the bridge failed (or a password cannot be
 read), 2 wrong command line, 3 the map was refused (also for the store's size).
 )";
 
-void Err(const QString& line) {
-    const QByteArray b = QByteArrayLiteral("quorvel-bridge: ") + line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::fflush(stderr);
-}
-
-void Out(const QString& line) {
-    const QByteArray b = line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-int UsageError(const QString& text) {
-    Err(text);
-    std::fputs("Try quorvel-bridge --help.\n", stderr);
-    return 2;
-}
+void Err(const QString& line) { PrintReport("quorvel-bridge", line); }
+void Out(const QString& line) { PrintResult(line); }
+int UsageError(const QString& text) { return PrintUsageError("quorvel-bridge", text); }
 
 // Prints the faults of a refused map; true when it was accepted.
 bool Accepted(const clsTagMap& map) {

@@ -2,6 +2,7 @@
 // SQLite file or a PostgreSQL database), as one history map says (docs/history.md).
 // Exit codes: 0 success, 1 the store or the history failed, 2 wrong command line,
 // 3 the map was refused.
+#include "service/modProgramOutput.h"
 #include "history/clsHistorian.h"
 #include "history/clsHistoryMap.h"
 #include "history/modHistoryCsv.h"
@@ -56,23 +57,9 @@ Exit codes: 0 success, 1 the store or the history failed, 2 wrong command line,
 3 the map was refused.
 )";
 
-void Err(const QString& line) {
-    const QByteArray b = QByteArrayLiteral("quorvel-historian: ") + line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-    std::fflush(stderr);
-}
-
-void Out(const QString& line) {
-    const QByteArray b = line.toUtf8() + '\n';
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-    std::fflush(stdout);
-}
-
-int UsageError(const QString& text) {
-    Err(text);
-    std::fputs("Try quorvel-historian --help.\n", stderr);
-    return 2;
-}
+void Err(const QString& line) { PrintReport("quorvel-historian", line); }
+void Out(const QString& line) { PrintResult(line); }
+int UsageError(const QString& text) { return PrintUsageError("quorvel-historian", text); }
 
 QString DefaultHistoryUrl() {
     return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
