@@ -45,6 +45,10 @@ public:
     // The newest alarm of the highest priority that is active or unacknowledged.
     const AlarmCurrent* Headline() const;
 
+    // Who and where this view's requests are posted as; by default this
+    // process's login name and "HOST/quorvel".
+    void SetActor(const AlarmActor& actor) { m_actor = actor; }
+    const AlarmActor& Actor() const { return m_actor; }
     // Posts a request; false with `error` (unknown id, no journal, I/O).
     bool Request(const AlarmRequest& request, QString& error);
     QList<AlarmTransition> History(const AlarmHistoryQuery& query, QString& error);
