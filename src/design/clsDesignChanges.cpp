@@ -91,6 +91,19 @@ bool clsDesignChanges::ApplyControlRect(uctlPage& canvas, QWidget* ctl, const QR
     }
 }
 
+QWidget* clsDesignChanges::AddRecorded(uctlPage& canvas, const PageRef& page, const CtrlRef& model, qint32 kind,
+                                       bool bPasted) {
+    std::unique_ptr<clsCtrlInsertCommand> step;
+    if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, bPasted);
+    // The page's AddControl also moves the interception to a text box's or a
+    // progress bar's new window.
+    page->AddControl(model, kind, &canvas);
+    if (!model->m_objCtrl) return nullptr;
+    if (step) step->Inserted(model);
+    Record(std::move(step));
+    return model->m_objCtrl.data();
+}
+
 QWidget* clsDesignChanges::DrawControl(uctlPage& canvas, qint32 kind, const QRect& rcTwips) {
     const PageRef page = canvas.m_objPage.lock();
     if (!page || rcTwips.width() < 0 || rcTwips.height() < 0) return nullptr;
@@ -102,12 +115,7 @@ QWidget* clsDesignChanges::DrawControl(uctlPage& canvas, qint32 kind, const QRec
         model->SetTop(rcTwips.y());
         model->SetLeft(rcTwips.x());
         model->SetAddType(ADDTYPE_NEW);
-        std::unique_ptr<clsCtrlInsertCommand> step;
-        if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, false);
-        page->AddControl(model, kind, &canvas);
-        if (step) step->Inserted(model);
-        Record(std::move(step));
-        return model->m_objCtrl.data();
+        return AddRecorded(canvas, page, model, kind, false);
     } catch (const std::exception& e) {
         Report("DrawControl", e);
         return nullptr;
@@ -142,15 +150,7 @@ QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<
             if (!source->m_objCtrl) stored.emplace();
             if (!model->CopyProperty(source.get())) return nullptr;
         }
-        std::unique_ptr<clsCtrlInsertCommand> step;
-        if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlInsertCommand>(*w, page, kind, true);
-        // The page's AddControl also moves the interception to a text box's or a
-        // progress bar's new window.
-        page->AddControl(model, kind, &canvas);
-        if (!model->m_objCtrl) return nullptr;
-        if (step) step->Inserted(model);
-        Record(std::move(step));
-        return model->m_objCtrl.data();
+        return AddRecorded(canvas, page, model, kind, true);
     } catch (const std::exception& e) {
         Report("PasteControl", e);
         return nullptr;

@@ -31,6 +31,7 @@
 namespace qv {
 
 class clsCtrlBase;
+class clsPage;
 class clsDesignCommand;
 class clsPages;
 struct clsPanelOptions;
@@ -110,6 +111,10 @@ private:
     // A change went through: the panel is marked, and its step (made before the
     // change, null when no history records) is pushed as applied.
     void Record(std::unique_ptr<clsDesignCommand> step);
+    // Adds a prepared model to the page with its insert step; null when the page
+    // made no control of it (nothing is recorded then).
+    QWidget* AddRecorded(uctlPage& canvas, const std::shared_ptr<clsPage>& page,
+                         const std::shared_ptr<clsCtrlBase>& model, qint32 kind, bool bPasted);
     // The host whose history records the changes; null when none does (no host,
     // or an undo or redo is running, which makes its own changes).
     IDesignHost* Recorder() const;

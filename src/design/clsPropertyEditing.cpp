@@ -88,10 +88,8 @@ bool clsPropertyEditing::AddPropertiesToGrid(clsObject* obj) {
             m_grid.AddItem(m.strName, row->TypeID(), v, row->Description(), row->Contents(), row->Tag());
         }
         return true;
-    } catch (const clsError& e) {
-        LErrorReport(e.Number(), e.Description());
     } catch (const std::exception& e) {
-        LErrorReport(5, QString::fromUtf8(e.what()));
+        LErrorReport(e);
     }
     return false;
 }

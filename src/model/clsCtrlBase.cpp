@@ -260,27 +260,25 @@ void clsCtrlBase::PutBool(bool& field, bool v, const char* liveName) {
     if (ILiveControl* lc = Live()) lc->SetProp(QString::fromLatin1(liveName), v);
 }
 
-void clsCtrlBase::PutAbsLong(QString& field, const QString& text, const char* liveName) {
+bool clsCtrlBase::StoreWholeText(QString& field, const QString& text, qint32& n) {
     field = text;
-    ILiveControl* lc = Live();
-    if (!lc) return;
+    if (!Live()) return false;
     const QString part = qv::SplitPropertyPart(text);
-    if (part.isEmpty()) return;
-    qint32 n = 0;
+    if (part.isEmpty()) return false;
     if (!TryReadStrictLong(part, n)) throw clsError::TypeMismatch();
+    return true;
+}
+
+void clsCtrlBase::PutAbsLong(QString& field, const QString& text, const char* liveName) {
+    qint32 n = 0;
+    if (!StoreWholeText(field, text, n)) return;
     if (n == std::numeric_limits<qint32>::min()) throw clsError::Overflow();
-    lc->SetProp(QString::fromLatin1(liveName), n < 0 ? -n : n);
+    Live()->SetProp(QString::fromLatin1(liveName), n < 0 ? -n : n);
 }
 
 void clsCtrlBase::PutWholeText(QString& field, const QString& text, const char* liveName) {
-    field = text;
-    ILiveControl* lc = Live();
-    if (!lc) return;
-    const QString part = qv::SplitPropertyPart(text);
-    if (part.isEmpty()) return;
     qint32 n = 0;
-    if (!TryReadStrictLong(part, n)) throw clsError::TypeMismatch();
-    lc->SetProp(QString::fromLatin1(liveName), n);
+    if (StoreWholeText(field, text, n)) Live()->SetProp(QString::fromLatin1(liveName), n);
 }
 
 // ---------------------------------------------------------------- attach time

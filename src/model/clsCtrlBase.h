@@ -185,6 +185,9 @@ protected:
     // control. A value part that is no number throws clsError 13, a refusal of the
     // live control 380, both to the writer (the text stays stored).
     void PutWholeText(QString& field, const QString& text, const char* liveName);
+    // The storing and reading both of the above share: true with n read when there
+    // is a live control and a value part to give it.
+    bool StoreWholeText(QString& field, const QString& text, qint32& n);
 
     // Attach-time application; every refusal is skipped.
     static bool ApplyValue(ILiveControl* lc, const char* liveName, const QVariant& v);

@@ -5,6 +5,7 @@
 // on the user-interface thread only.
 #include <QString>
 #include <QtGlobal>
+#include <exception>
 
 namespace qv {
 
@@ -19,5 +20,8 @@ inline QString ErrorReportText(qint32 lNumber, const QString& strDescription) {
 // that reports never bury the window under copies of the same fault. Returns the
 // box's result, 0 when it went to the debug channel.
 int LErrorReport(qint32 lNumber, const QString& strDescription);
+// A caught exception reported the same way: an error of ours with its number and
+// description, anything else as error 5 with its text.
+int LErrorReport(const std::exception& e);
 
 } // namespace qv

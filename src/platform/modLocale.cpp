@@ -1,5 +1,6 @@
 #include "platform/modLocale.h"
 #include "platform/modErrorReport.h"
+#include "platform/clsError.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "platform/modVariant.h"
@@ -479,6 +480,11 @@ int LErrorReport(qint32 lNumber, const QString& strDescription) {
         return 0;
     }
     return LMsgBox(text, MsgBox::OKOnly);
+}
+
+int LErrorReport(const std::exception& e) {
+    if (const auto* err = dynamic_cast<const clsError*>(&e)) return LErrorReport(err->Number(), err->Description());
+    return LErrorReport(5, QString::fromUtf8(e.what()));
 }
 
 } // namespace qv

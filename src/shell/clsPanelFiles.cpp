@@ -28,6 +28,7 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -263,22 +264,26 @@ bool clsPanelFiles::ReapplyProperties(clsObject* obj) {
             LetPropertyByName(obj, m.strName, v);
         }
         return true;
-    } catch (const clsError& e) {
-        LErrorReport(e.Number(), e.Description());
     } catch (const std::exception& e) {
-        LErrorReport(5, QString::fromUtf8(e.what()));
+        LErrorReport(e);
     }
     return false;
 }
 
+bool clsPanelFiles::ForEachPageCanvas(const std::function<bool(const PageRef&, uctlPage*)>& fn) {
+    IDesignHost& host = m_w.DesignHost();
+    for (qint32 t = 1; t <= host.TabCount(); ++t) {
+        const PageRef page = host.PageOfTab(t);
+        if (!page) continue;
+        if (!fn(page, host.PageCanvas(page->m_uctlPageIndex))) return false;
+    }
+    return true;
+}
+
 bool clsPanelFiles::StoreControlZOrder() {
     try {
-        IDesignHost& host = m_w.DesignHost();
-        for (qint32 t = 1; t <= host.TabCount(); ++t) {
-            const PageRef page = host.PageOfTab(t);
-            if (!page) continue;
-            uctlPage* canvas = host.PageCanvas(page->m_uctlPageIndex);
-            if (!canvas) continue;
+        return ForEachPageCanvas([](const PageRef& page, uctlPage* canvas) {
+            if (!canvas) return true;
             GetChildWindows(canvas->m_lHwnd);
             qint32 n = 1;
             for (const qint32 h : std::as_const(g_colWindowList)) {
@@ -288,8 +293,8 @@ bool clsPanelFiles::StoreControlZOrder() {
                 if (!model) continue;
                 model->m_lZOrder = n++;
             }
-        }
-        return true;
+            return true;
+        });
     } catch (const std::exception&) {
         return false;
     }
@@ -298,11 +303,7 @@ bool clsPanelFiles::StoreControlZOrder() {
 bool clsPanelFiles::LoadControlZOrder() {
     const QString err = QStringLiteral("LoadControlZOrder - Error");
     try {
-        IDesignHost& host = m_w.DesignHost();
-        for (qint32 t = 1; t <= host.TabCount(); ++t) {
-            const PageRef page = host.PageOfTab(t);
-            if (!page) continue;
-            uctlPage* canvas = host.PageCanvas(page->m_uctlPageIndex);
+        return ForEachPageCanvas([&err](const PageRef& page, uctlPage* canvas) {
             const QList<QWidget*> controls = canvas ? canvas->GetControls() : QList<QWidget*>();
             if (controls.isEmpty()) {
                 DebugPrint(err);
@@ -318,7 +319,7 @@ bool clsPanelFiles::LoadControlZOrder() {
                 if (!model || !model->Live()) continue;
                 byPosition[model->m_lZOrder] = model->Live()->Hwnd();
             }
-            if (byPosition.empty() || byPosition.rbegin()->first <= 0) continue;
+            if (byPosition.empty() || byPosition.rbegin()->first <= 0) return true;
             ClearWindowList();
             for (qint32 pos = 1;; ++pos) {
                 const auto it = byPosition.find(pos);
@@ -326,8 +327,8 @@ bool clsPanelFiles::LoadControlZOrder() {
                 g_colWindowList.append(it->second);
             }
             ApplyWindowOrder();
-        }
-        return true;
+            return true;
+        });
     } catch (const std::exception&) {
         DebugPrint(err);
         return false;

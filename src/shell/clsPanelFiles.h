@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -29,6 +30,7 @@ class clsPage;
 class clsPages;
 class clsPanelFile;
 class IDesignHost;
+class uctlPage;
 
 // What the panel files need of the main window beside its design host.
 class IPanelFileWindow {
@@ -88,6 +90,9 @@ private:
     bool LoadPanelPages();
     void LoadPanelControl(const std::shared_ptr<clsPage>& page, qint32 kind);
     bool ReapplyProperties(clsObject* obj);
+    // Each page in tab order with its canvas (null when it has none) until fn
+    // answers false; false then.
+    bool ForEachPageCanvas(const std::function<bool(const std::shared_ptr<clsPage>&, uctlPage*)>& fn);
     bool StoreControlZOrder();
     bool LoadControlZOrder();
     void ResetToNewPanel();
