@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6svg6 qt6-multimedia-dev qt6-image-formats-plugins libgl-dev
   libsqlite3-dev sqlite3 libhiredis-dev redis-server redis-tools
   libmodbus-dev libmosquitto-dev mosquitto python3-pymodbus python3-serial-asyncio socat
   libpq-dev postgresql

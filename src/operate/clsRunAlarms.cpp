@@ -1,15 +1,30 @@
 #include "operate/clsRunAlarms.h"
+#include "operate/clsAlarmSound.h"
 #include "operate/clsAlarmWatch.h"
 #include "operate/frmAlarmWindow.h"
 #include "operate/wndAlarmBanner.h"
 #include "platform/modLocale.h"
+#include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QToolBar>
 
 namespace qv {
 
-clsRunAlarms::clsRunAlarms(QMainWindow& window) : QObject(&window), m_mainWindow(window) {
+clsRunAlarms::clsRunAlarms(QMainWindow& window, std::unique_ptr<IAlarmTone> tone)
+    : QObject(&window), m_mainWindow(window) {
     m_watch = std::make_unique<clsAlarmWatch>();
+    m_sound = std::make_unique<clsAlarmSound>(*m_watch, tone ? std::move(tone) : MakeAudioTone());
+    m_sound->SetEnabled(false);
+    m_actSilence = new QAction(LStr(8146), this);
+    m_actSilence->setObjectName(QStringLiteral("actSilenceAlarms"));
+    m_actSilence->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    m_actSilence->setShortcutContext(Qt::WindowShortcut);
+    m_actSilence->setToolTip(LFormat(8147, m_actSilence->shortcut().toString(QKeySequence::NativeText)));
+    m_actSilence->setEnabled(false);
+    window.addAction(m_actSilence);
+    connect(m_actSilence, &QAction::triggered, m_sound.get(), &clsAlarmSound::Silence);
+    connect(m_sound.get(), &clsAlarmSound::soundingChanged, m_actSilence, &QAction::setEnabled);
     m_bar = new QToolBar(&window);
     m_bar->setObjectName(QStringLiteral("tbrAlarms"));
     m_bar->setWindowTitle(LStr(8100));
@@ -17,6 +32,7 @@ clsRunAlarms::clsRunAlarms(QMainWindow& window) : QObject(&window), m_mainWindow
     m_bar->setFloatable(false);
     m_bar->toggleViewAction()->setVisible(false);
     m_banner = new wndAlarmBanner(*m_watch, m_bar);
+    m_banner->SetSilenceAction(m_actSilence);
     m_bar->addWidget(m_banner);
     window.addToolBar(Qt::TopToolBarArea, m_bar);
     m_bar->hide();
@@ -26,6 +42,7 @@ clsRunAlarms::clsRunAlarms(QMainWindow& window) : QObject(&window), m_mainWindow
 
 clsRunAlarms::~clsRunAlarms() {
     delete m_window;
+    m_sound.reset(); // before the watch it listens to
 }
 
 void clsRunAlarms::SetRunMode(bool run, const QString& varsUrl) {
@@ -36,6 +53,7 @@ void clsRunAlarms::SetRunMode(bool run, const QString& varsUrl) {
         m_watch->Stop();
         if (m_window) m_window->hide();
     }
+    m_sound->SetEnabled(run);
     UpdateVisibility();
 }
 
@@ -45,7 +63,10 @@ void clsRunAlarms::UpdateVisibility() {
 
 void clsRunAlarms::OpenWindow() {
     if (!m_bRun) return;
-    if (!m_window) m_window = new frmAlarmWindow(*m_watch, &m_mainWindow);
+    if (!m_window) {
+        m_window = new frmAlarmWindow(*m_watch, &m_mainWindow);
+        m_window->SetSilenceAction(m_actSilence);
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

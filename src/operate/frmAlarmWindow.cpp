@@ -6,6 +6,7 @@
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "platform/modSafeFile.h"
+#include <QAction>
 #include <QComboBox>
 #include <functional>
 #include <QDateTimeEdit>
@@ -132,6 +133,10 @@ QWidget* frmAlarmWindow::BuildActiveTab() {
     button(8111, "ShelveButton", &frmAlarmWindow::ShelveSelected);
     button(8112, "UnshelveButton", &frmAlarmWindow::UnshelveSelected);
     actions->addStretch(1);
+    m_silence = new QPushButton(LStr(8146), page);
+    m_silence->setObjectName(QStringLiteral("SilenceButton"));
+    m_silence->hide();
+    actions->addWidget(m_silence);
     col->addLayout(actions);
 
     connect(m_priority, &QComboBox::currentIndexChanged, this,
@@ -206,6 +211,17 @@ QWidget* frmAlarmWindow::BuildHistoryTab() {
         }
     });
     return page;
+}
+
+void frmAlarmWindow::SetSilenceAction(QAction* silence) {
+    addAction(silence); // its shortcut works here too
+    connect(m_silence, &QPushButton::clicked, silence, &QAction::trigger);
+    auto show = [this, silence] {
+        m_silence->setVisible(silence->isEnabled());
+        m_silence->setToolTip(silence->toolTip());
+    };
+    connect(silence, &QAction::changed, m_silence, show);
+    show();
 }
 
 void frmAlarmWindow::Rebuild() {

@@ -7,11 +7,14 @@
 // request through the watch; what the server makes of it shows when the picture
 // comes back. Keyboard: every control is reachable with Tab, buttons have
 // mnemonics, Enter in the list acknowledges, Delete... nothing deletes.
-// Does not own the watch. GUI thread.
+// While the audible alert sounds, a Silence button (the run-mode window's
+// action, with its shortcut) stands beside the requests.
+// Does not own the watch or the action. GUI thread.
 #include "alarms/modAlarmTypes.h"
 #include <QDialog>
 #include <QTimer>
 
+class QAction;
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -39,6 +42,9 @@ public:
     void UnshelveSelected();
     void LoadHistory();
     bool ExportHistory(const QString& path, QString& error);
+
+    // The silence button shows `silence` while it is enabled.
+    void SetSilenceAction(QAction* silence);
 
     QTableView* ActiveView() const { return m_view; }
     clsAlarmFilterModel* Filter() const { return m_filter; }
@@ -68,6 +74,7 @@ private:
     QLineEdit* m_historyAlarm = nullptr;
     QComboBox* m_historyPriority = nullptr;
     QTableWidget* m_history = nullptr;
+    QPushButton* m_silence = nullptr;
     QList<AlarmTransition> m_events;
     QTimer m_blink;
     bool m_bBlinkOn = true;

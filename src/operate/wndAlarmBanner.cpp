@@ -3,11 +3,13 @@
 #include "operate/clsAlarmWatch.h"
 #include "operate/modAlarmLook.h"
 #include "platform/modLocale.h"
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QToolButton>
 
 namespace qv {
 
@@ -48,6 +50,21 @@ QString wndAlarmBanner::HeadlineText() const {
     const AlarmCurrent* h = m_watch.Headline();
     if (!h) return LStr(8127);
     return QStringLiteral("%1  %2  %3").arg(AlarmTimeText(h->llSinceMs), AlarmPriorityName(h->lPriority), h->Message(IsJapaneseUi()));
+}
+
+void wndAlarmBanner::SetSilenceAction(QAction* silence) {
+    if (!m_silence) {
+        m_silence = new QToolButton(this);
+        m_silence->setObjectName(QStringLiteral("SilenceButton"));
+        m_silence->setFocusPolicy(Qt::StrongFocus);
+        m_silence->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_silence->setCursor(Qt::ArrowCursor);
+        layout()->addWidget(m_silence);
+    }
+    m_silence->setDefaultAction(silence);
+    auto show = [this, silence] { m_silence->setVisible(silence->isEnabled()); };
+    connect(silence, &QAction::changed, m_silence, show);
+    show();
 }
 
 void wndAlarmBanner::Update() {

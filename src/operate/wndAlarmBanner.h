@@ -3,12 +3,16 @@
 // priority the number of unacknowledged and of active alarms, and the newest
 // message of the highest priority with its time. Boxes with unacknowledged
 // alarms blink in their priority's colour. A click, Enter or Space asks for the
-// alarm window (activated()). Shows what the watch it is given says; does not
-// own the watch. GUI thread.
+// alarm window (activated()). While the audible alert sounds, a Silence button
+// (the action it is given, reachable with Tab and by its shortcut) stands at
+// the strip's end. Shows what the watch it is given says; does not own the
+// watch or the action. GUI thread.
 #include <QFrame>
 #include <QTimer>
 
+class QAction;
 class QLabel;
+class QToolButton;
 
 namespace qv {
 
@@ -23,6 +27,9 @@ public:
     QString CountText(int priority) const;
     QString HeadlineText() const;
     bool Blinking() const { return m_blink.isActive(); }
+    // The silence button shows `silence` and is there while it is enabled.
+    void SetSilenceAction(QAction* silence);
+    QToolButton* SilenceButton() const { return m_silence; }
 
 signals:
     void activated();
@@ -39,6 +46,7 @@ private:
     clsAlarmWatch& m_watch;
     QLabel* m_boxes[5] = {};
     QLabel* m_headline = nullptr;
+    QToolButton* m_silence = nullptr;
     QTimer m_blink;
     bool m_bBlinkOn = true;
 };

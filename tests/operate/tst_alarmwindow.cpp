@@ -1,17 +1,24 @@
 // The run-mode alarm banner and alarm window against a real journal (a SQLite
 // file) fed by a real alarm server cycle: counts, headline, blinking, the list's
 // filters and keyboard, acknowledge / shelve / unshelve as requests that the
-// server applies, the history and its CSV export, both languages.
+// server applies, the history and its CSV export, both languages; the audible
+// alert (through a tone that counts, as tests have no sound device; and once
+// through the audio output, which must do nothing without one).
 #include "alarms/clsAlarmServer.h"
 #include "alarms/clsSqliteAlarmJournal.h"
 #include "operate/clsAlarmListModel.h"
+#include "operate/clsAlarmSound.h"
 #include "operate/clsAlarmWatch.h"
+#include "operate/clsRunAlarms.h"
 #include "operate/frmAlarmWindow.h"
 #include "operate/wndAlarmBanner.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
 #include "runtime/modVarStore.h"
+#include <QAction>
 #include <QDialogButtonBox>
+#include <QMainWindow>
+#include <QToolButton>
 #include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +26,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QtTest>
 
 using namespace qv;
@@ -38,6 +47,23 @@ AlarmConfig Alarm(const QString& id, qint32 element, int priority, const QString
     return c;
 }
 
+// Counts what the alert asked of the sound device.
+struct CountingTone : IAlarmTone {
+    int* starts;
+    int* stops;
+    bool playing = false;
+    CountingTone(int* a, int* b) : starts(a), stops(b) {}
+    void Start() override {
+        if (!playing) ++*starts;
+        playing = true;
+    }
+    void Stop() override {
+        if (playing) ++*stops;
+        playing = false;
+    }
+    bool Playing() const override { return playing; }
+};
+
 } // namespace
 
 class tst_AlarmWindow : public QObject {
@@ -52,6 +78,10 @@ private slots:
     void historyAndCsv();
     void japaneseTexts();
     void noJournalShowsNothing();
+    void soundFollowsUrgentUnacknowledgedAlarms_data();
+    void soundFollowsUrgentUnacknowledgedAlarms();
+    void silenceFromTheKeyboardInRunMode();
+    void audioOutputWithoutDeviceIsQuiet();
 
 private:
     void Cycle() {
@@ -258,6 +288,123 @@ void tst_AlarmWindow::noJournalShowsNothing() {
     ack.strAlarm = QStringLiteral("X");
     QString error;
     QVERIFY(!watch.Request(ack, error));
+}
+
+void tst_AlarmWindow::soundFollowsUrgentUnacknowledgedAlarms_data() {
+    // Steps, one per server cycle: "E=V" sets element E (P1A 1, P2A 2, P2B 3,
+    // P4A 4) to V, "ack:ID" acknowledges, "silence" silences, "off"/"on" leave
+    // and enter run mode. After each step: sounding or not, and the tone's
+    // starts and stops so far.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("low priority never sounds") << QStringList{"4=90"} << "- 0/0";
+    QTest::newRow("high sounds until acknowledged")
+        << QStringList{"2=90", "ack:P2A"} << "S 1/0, - 1/1";
+    QTest::newRow("critical sounds, returning does not stop it")
+        << QStringList{"1=90", "1=10", "ack:P1A"} << "S 1/0, S 1/0, - 1/1";
+    QTest::newRow("silence stops, a new alarm sounds again")
+        << QStringList{"2=90", "silence", "3=90", "silence"} << "S 1/0, - 1/1, S 2/1, - 2/2";
+    QTest::newRow("silenced one that returns and comes back stays silent")
+        << QStringList{"2=90", "silence", "2=10", "2=90"} << "S 1/0, - 1/1, - 1/1, - 1/1";
+    QTest::newRow("acknowledged and active again sounds again")
+        << QStringList{"2=90", "silence", "ack:P2A", "2=10", "2=90"} << "S 1/0, - 1/1, - 1/1, - 1/1, S 2/1";
+    QTest::newRow("stops when the last unsilenced one is acknowledged")
+        << QStringList{"2=90", "silence", "3=90", "ack:P2B"} << "S 1/0, - 1/1, S 2/1, - 2/2";
+    QTest::newRow("design mode is quiet, run mode sounds for what is left")
+        << QStringList{"1=90", "off", "on"} << "S 1/0, - 1/1, S 2/1";
+}
+
+void tst_AlarmWindow::soundFollowsUrgentUnacknowledgedAlarms() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    int starts = 0, stops = 0;
+    clsAlarmSound sound(*m_watch, std::make_unique<CountingTone>(&starts, &stops));
+    sound.SetEnabled(true);
+    QVERIFY(!sound.Sounding());
+    QStringList seen;
+    for (const QString& step : std::as_const(steps)) {
+        if (step == u"silence") {
+            sound.Silence();
+        } else if (step == u"off" || step == u"on") {
+            sound.SetEnabled(step == u"on");
+        } else if (step.startsWith(u"ack:")) {
+            AlarmRequest ack;
+            ack.strAlarm = step.mid(4);
+            QString error;
+            QVERIFY2(m_watch->Request(ack, error), qPrintable(error));
+        } else {
+            m_store->SetValue(step.section(u'=', 0, 0).toInt(), step.section(u'=', 1).toDouble());
+        }
+        Cycle();
+        QCOMPARE(sound.Tone().Playing(), sound.Sounding());
+        seen << QStringLiteral("%1 %2/%3").arg(sound.Sounding() ? QStringLiteral("S") : QStringLiteral("-")).arg(starts).arg(stops);
+    }
+    QCOMPARE(seen.join(QStringLiteral(", ")), expected);
+}
+
+void tst_AlarmWindow::silenceFromTheKeyboardInRunMode() {
+    int starts = 0, stops = 0;
+    QMainWindow window;
+    auto* alarms = new clsRunAlarms(window, std::make_unique<CountingTone>(&starts, &stops));
+    window.resize(800, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    alarms->Watch().SetActor(AlarmActor{QStringLiteral("ops"), QStringLiteral("here/quorvel")});
+    alarms->SetRunMode(true, m_store->DisplayUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->Banner()->isVisible(), 10000);
+    QToolButton* bannerSilence = alarms->Banner()->SilenceButton();
+    QVERIFY(bannerSilence);
+    QVERIFY(!bannerSilence->isVisible());
+    QVERIFY(!alarms->SilenceAction()->isEnabled());
+
+    m_store->SetValue(2, 90.0);
+    m_server->Cycle(m_llNow += 100);
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->Sound().Sounding(), 10000);
+    QVERIFY(bannerSilence->isVisible());
+    QVERIFY(bannerSilence->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(bannerSilence->text(), QStringLiteral("Silence"));
+    alarms->OpenWindow();
+    auto* windowSilence = alarms->Window()->findChild<QPushButton*>(QStringLiteral("SilenceButton"));
+    QVERIFY(windowSilence && windowSilence->isVisible());
+
+    // The shortcut, typed in the alarm window, silences without acknowledging.
+    QVERIFY(QTest::qWaitForWindowExposed(alarms->Window()));
+    QTest::keyClick(alarms->Window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!alarms->Sound().Sounding());
+    QCOMPARE(stops, 1);
+    QVERIFY(!bannerSilence->isVisible());
+    QVERIFY(!windowSilence->isVisible());
+    QCOMPARE(alarms->Watch().Counts().unacked[2], 1);
+
+    // A new one sounds again; the banner's button silences it; design mode is quiet.
+    m_store->SetValue(3, 90.0);
+    m_server->Cycle(m_llNow += 100);
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->Sound().Sounding(), 10000);
+    bannerSilence->click();
+    QVERIFY(!alarms->Sound().Sounding());
+    m_store->SetValue(1, 90.0);
+    m_server->Cycle(m_llNow += 100);
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->Sound().Sounding(), 10000);
+    alarms->SetRunMode(false, QString());
+    QVERIFY(!alarms->Sound().Sounding());
+    QCOMPARE(starts, 3);
+    QCOMPARE(stops, 3);
+}
+
+void tst_AlarmWindow::audioOutputWithoutDeviceIsQuiet() {
+    // Tests run without a sound device: the real tone must start nothing, say
+    // nothing to the operator and stop cleanly.
+    clsMessageService::Instance().ClearHistory();
+    clsAlarmSound sound(*m_watch);
+    sound.SetEnabled(true);
+    m_store->SetValue(1, 90.0);
+    Cycle();
+    QVERIFY(sound.Sounding());
+    if (!QMediaDevices::defaultAudioOutput().isNull()) QSKIP("this machine has a sound device");
+    QVERIFY(!sound.Tone().Playing());
+    sound.Silence();
+    QVERIFY(!sound.Sounding());
+    QVERIFY(clsMessageService::Instance().History().isEmpty());
 }
 
 QTEST_MAIN(tst_AlarmWindow)
