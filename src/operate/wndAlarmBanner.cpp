@@ -86,15 +86,14 @@ void wndAlarmBanner::Update() {
 void wndAlarmBanner::Paint() {
     const AlarmCounts& c = m_watch.Counts();
     for (int p = 1; p <= 4; ++p) {
-        QPalette pal = palette();
         // Colour only where there is something to see; steady for acknowledged
-        // ones, blinking while any is unacknowledged.
+        // ones, blinking while any is unacknowledged. A style sheet of its own:
+        // the main window's style sheet would hide a palette's colours.
         const bool coloured = c.unacked[p] > 0 ? m_bBlinkOn : c.active[p] > 0;
-        if (coloured) {
-            pal.setColor(QPalette::Window, AlarmPriorityColor(p));
-            pal.setColor(QPalette::WindowText, AlarmPriorityTextColor(p));
-        }
-        m_boxes[p]->setPalette(pal);
+        const QString style = coloured ? QStringLiteral("QLabel { background-color: %1; color: %2; }")
+                                             .arg(AlarmPriorityColor(p).name(), AlarmPriorityTextColor(p).name())
+                                       : QString();
+        if (m_boxes[p]->styleSheet() != style) m_boxes[p]->setStyleSheet(style);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "operate/clsAlarmWatch.h"
 #include "operate/clsRunAlarms.h"
 #include "operate/frmAlarmWindow.h"
+#include "operate/modAlarmLook.h"
 #include "operate/wndAlarmBanner.h"
 #include "platform/clsMessageService.h"
 #include "platform/modLocale.h"
@@ -125,7 +126,12 @@ void tst_AlarmWindow::cleanup() {
 }
 
 void tst_AlarmWindow::bannerCountsAndHeadline() {
-    wndAlarmBanner banner(*m_watch);
+    // Inside a window with a style sheet, as the main window has one: the
+    // boxes' colours must still show.
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("QWidget { background-color: #eeeeee; color: #202020; }"));
+    auto* bannerInHost = new wndAlarmBanner(*m_watch, &host);
+    wndAlarmBanner& banner = *bannerInHost;
     QCOMPARE(banner.HeadlineText(), QStringLiteral("No alarms"));
     QVERIFY(!banner.Blinking());
     m_store->SetValue(2, 90.0);
@@ -137,6 +143,14 @@ void tst_AlarmWindow::bannerCountsAndHeadline() {
     QCOMPARE(banner.CountText(2), QStringLiteral("High 2/2"));
     QCOMPARE(banner.CountText(4), QStringLiteral("Low 1/1"));
     QVERIFY(banner.Blinking());
+    host.show();
+    auto colourOf = [&](int p) {
+        QWidget* box = banner.findChild<QWidget*>(QStringLiteral("AlarmCount%1").arg(p));
+        return box->grab().toImage().pixelColor(3, 3);
+    };
+    QCOMPARE(colourOf(2), AlarmPriorityColor(2)); // the blink's first half: lit
+    QCOMPARE(colourOf(1), QColor(0xee, 0xee, 0xee));
+    QTRY_COMPARE_WITH_TIMEOUT(colourOf(2), QColor(0xee, 0xee, 0xee), 3000); // and its dark half
     // The newest alarm of the highest priority present.
     QVERIFY2(banner.HeadlineText().endsWith(QLatin1String("High  P2B high")), qPrintable(banner.HeadlineText()));
     m_store->SetValue(1, 90.0);
