@@ -10,7 +10,7 @@ packages=(
   libmodbus-dev libmosquitto-dev mosquitto python3-pymodbus python3-serial-asyncio socat
   libpq-dev postgresql
   dbus dbus-x11 libglib2.0-bin python3-gi gir1.2-glib-2.0
-  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-noto-cjk
+  xvfb xauth xdotool openbox imagemagick fonts-dejavu-core fonts-noto-cjk
   clang libclang-rt-dev
 )
 

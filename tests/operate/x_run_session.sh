@@ -1,0 +1,101 @@
+# Sourced by the run-mode end-to-end tests (with their arguments: build folder,
+# source folder): an X server of their own (Xvfb on a free display) with a
+# window manager (openbox, so windows get focus and are placed as on a desktop),
+# a private session bus, a SQLite variable store, and helpers to look at the
+# screen. The sourcing script is run again under dbus-run-session first. It
+# starts Quorvel itself (start_quorvel PANEL) once it has set up what it needs.
+set -uo pipefail
+build=${1:?build folder}
+src=${2:?source folder}
+quorvel="$build/bin/quorvel"
+ctl="$build/bin/quorvel-ctl"
+vars="$build/bin/quorvel-vars"
+for f in "$quorvel" "$ctl" "$vars"; do [ -x "$f" ] || { echo "missing $f"; exit 1; }; done
+for t in Xvfb openbox xdotool import convert dbus-run-session python3; do
+  command -v "$t" >/dev/null || { echo "$t is not installed (scripts/install-deps.sh)"; exit 1; }
+done
+
+if [ -z "${QV_E2E_PRIVATE_BUS:-}" ]; then
+  QV_E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+extra_pids=()
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  for p in "${extra_pids[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=../x_checks.sh
+source "$src/tests/x_checks.sh"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_until "Xvfb to start" 10 test -s "$work/display" || { cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+export QT_QPA_PLATFORM=xcb QUORVEL_LANG=en LC_ALL=C.UTF-8
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+
+store="sqlite:$work/plant.db"
+export QUORVEL_VARS="$store"
+"$vars" init --max 200 >/dev/null || { echo "the variable store could not be made"; exit 1; }
+
+step=0
+shot() { # name: with QUORVEL_E2E_SHOTS=<folder>, keeps a screenshot of the screen
+  [ -n "${QUORVEL_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$QUORVEL_E2E_SHOTS"
+  step=$((step + 1))
+  import -display "$DISPLAY" -window root "$QUORVEL_E2E_SHOTS/$(printf %02d $step)-$1.png" 2>/dev/null
+}
+settle() { sleep 0.3; }
+
+# Where the colour R,G,B (each within 40) shows in the rectangle W x H + X + Y of
+# the screen: prints the middle of the biggest patch "X Y" and succeeds, or fails.
+find_colour() { # r g b x y w h
+  import -display "$DISPLAY" -window root -crop "$6x$7+$4+$5" +repage "$work/look.png" 2>/dev/null || return 1
+  convert "$work/look.png" -depth 8 txt:- | python3 -c '
+import re, sys
+r0, g0, b0, ox, oy = (int(v) for v in sys.argv[1:6])
+pts = []
+for line in sys.stdin:
+    m = re.match(r"(\d+),(\d+):\s*\((\d+),(\d+),(\d+)", line)
+    if m:
+        x, y, r, g, b = (int(v) for v in m.groups())
+        if abs(r - r0) <= 40 and abs(g - g0) <= 40 and abs(b - b0) <= 40: pts.append((x, y))
+if len(pts) < 20: sys.exit(1)
+xs = sorted(p[0] for p in pts); ys = sorted(p[1] for p in pts)
+print(ox + xs[len(xs) // 2], oy + ys[len(ys) // 2])' "$1" "$2" "$3" "$4" "$5"
+}
+
+# A window of the program named exactly TITLE, visible, at least 200 pixels
+# high and not the main window (a search by name also finds the main window
+# when a part of it carries the name): its id.
+window_named() { # title
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/G_/')"
+    [ "${G_HEIGHT:-0}" -ge 200 ] && [ "$w" != "${win:-}" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+start_quorvel() { # panel file, further arguments
+  "$quorvel" "$@" >"$work/quorvel.log" 2>&1 &
+  app_pid=$!
+  win=""
+  has_window() { win=$(window_named "Operation Panel.*"); [ -n "$win" ]; }
+  wait_until "the Quorvel window" 30 has_window || { cat "$work/quorvel.log"; exit 1; }
+  wait_until "the automation interface" 30 "$ctl" --timeout 2000 mode >/dev/null 2>&1 || { cat "$work/quorvel.log"; exit 1; }
+}
