@@ -61,11 +61,6 @@ void Err(const QString& line) { PrintReport("quorvel-historian", line); }
 void Out(const QString& line) { PrintResult(line); }
 int UsageError(const QString& text) { return PrintUsageError("quorvel-historian", text); }
 
-QString DefaultHistoryUrl() {
-    return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Quorvel/history.db");
-}
-
 // The elements a panel binds, as quorvel-panel lists them.
 bool PanelElements(const QString& panel, QList<qint32>& out, QString& error) {
     QProcess p;
@@ -130,9 +125,7 @@ int Export(const Options& o) {
     if (!ParseElements(o.elements, elements)) return UsageError(QStringLiteral("--export: \"%1\" is no list of elements (\"0-9,12\")").arg(o.elements));
     if (!ParseTime(o.from, from)) return UsageError(QStringLiteral("--from: \"%1\" is no time").arg(o.from));
     if (!ParseTime(o.to, to)) return UsageError(QStringLiteral("--to: \"%1\" is no time").arg(o.to));
-    const QString histUrl = !o.history.isEmpty() ? o.history
-                            : qEnvironmentVariableIsSet("QUORVEL_HISTORY") ? qEnvironmentVariable("QUORVEL_HISTORY")
-                                                                           : DefaultHistoryUrl();
+    const QString histUrl = HistoryUrlOrDefault(o.history);
     QByteArray text;
     qint64 rows = 0;
     bool bCut = false;
@@ -220,9 +213,7 @@ int Run(const Options& o) {
         return 1;
     }
     const QString varsUrl = o.vars.isEmpty() ? CurrentVarStoreUrl() : o.vars;
-    const QString histUrl = !o.history.isEmpty() ? o.history
-                            : qEnvironmentVariableIsSet("QUORVEL_HISTORY") ? qEnvironmentVariable("QUORVEL_HISTORY")
-                                                                           : DefaultHistoryUrl();
+    const QString histUrl = HistoryUrlOrDefault(o.history);
     VarStoreRef vars;
     HistoryRef history;
     try {

@@ -117,6 +117,9 @@ using HistoryRef = std::shared_ptr<IHistory>;
 // is created when missing). Throws clsError 5 for any other text, 57 when the
 // history cannot be opened.
 HistoryRef OpenHistory(const QString& url, qint32 lWaitMs = 5000);
+// The history a program uses when it is given none: $QUORVEL_HISTORY, else
+// "sqlite:" the user's data folder's Quorvel/history.db. `given` non-empty wins.
+QString HistoryUrlOrDefault(const QString& given = QString());
 // `url` without its password (for messages).
 QString RedactHistoryUrl(const QString& url);
 

@@ -1,10 +1,18 @@
 #include "history/IHistory.h"
+#include <QStandardPaths>
 #include "history/clsPgHistory.h"
 #include "history/clsSqliteHistory.h"
 #include "platform/clsError.h"
 #include <QRegularExpression>
 
 namespace qv {
+
+QString HistoryUrlOrDefault(const QString& given) {
+    if (!given.isEmpty()) return given;
+    if (qEnvironmentVariableIsSet("QUORVEL_HISTORY")) return qEnvironmentVariable("QUORVEL_HISTORY");
+    return QStringLiteral("sqlite:") + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quorvel/history.db");
+}
 
 QString RedactHistoryUrl(const QString& url) {
     // Works on any text: a "user:password@" part loses the password, and so do

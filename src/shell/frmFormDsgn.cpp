@@ -29,6 +29,7 @@
 #include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/modGlobals.h"
 #include "operate/clsRunAlarms.h"
+#include "operate/clsRunTrends.h"
 #include "runtime/clsVarStoreUrl.h"
 #include <QAction>
 #include <QApplication>
@@ -114,6 +115,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *PropertyGrid(), *m_objDesignChanges);
     m_objRunAlarms = new clsRunAlarms(*this);
+    m_objRunTrends = new clsRunTrends(*this, static_cast<const IRunHost&>(*this));
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &frmFormDsgn::Timer_Timer);
     // The window's own size until the settings or the user give another.
@@ -580,6 +582,7 @@ void frmFormDsgn::SwitchMode() {
     if (m_bDesignMode) m_timer.stop();
     else m_timer.start(g_lTimeInterval);
     m_objRunAlarms->SetRunMode(!m_bDesignMode, CurrentVarStoreUrl());
+    m_objRunTrends->SetRunMode(!m_bDesignMode);
     // 8.
     if (i > 0) {
         uctlPage* canvas = PageCanvas(i);

@@ -32,7 +32,7 @@ class QLabel;
 class QScrollBar;
 class QTabBar;
 class QToolBar;
-namespace qv { class clsRunAlarms; }
+namespace qv { class clsRunAlarms; class clsRunTrends; }
 class QFrame;
 
 namespace qv {
@@ -326,6 +326,7 @@ private:
     clsPageArea* m_objArea = nullptr;        // tab strip, canvas place, scroll bars, grid pane
     std::unique_ptr<clsPageTabs> m_objTabs; // the tabs and page canvases
     clsRunAlarms* m_objRunAlarms = nullptr; // the alarm banner and window of run mode (a child)
+    clsRunTrends* m_objRunTrends = nullptr; // the trend window from a control or the menu in run mode (a child)
 };
 
 // The main window of the process; made on first use and again after it unloaded.

@@ -61,7 +61,7 @@ dark() { sleep "0.$((RANDOM % 4))"; ! strip >/dev/null; }
 wait_until "the unacknowledged alarm to blink" 8 dark && passed=$((passed + 1))
 
 # A click on the banner opens the alarm window.
-read -r bx by <<<"$box"
+read -r bx by _ <<<"$box"
 xdotool mousemove "$bx" "$by" click 1
 alarm_win=""
 opened() { alarm_win=$(window_named Alarms); [ -n "$alarm_win" ]; }
@@ -74,7 +74,7 @@ aw_x=$X aw_y=$Y aw_w=$WIDTH aw_h=$HEIGHT
 cell=""
 row_lit() { cell=$(find_colour "${high[@]}" "$aw_x" "$aw_y" "$aw_w" "$aw_h"); }
 wait_until "the alarm in the list" 10 row_lit
-read -r cx cy <<<"$cell"
+read -r cx cy _ <<<"$cell"
 xdotool mousemove "$cx" "$cy" click 1
 settle
 before=$(date '+%Y-%m-%d %H:%M:%S')

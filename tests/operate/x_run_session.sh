@@ -62,8 +62,9 @@ shot() { # name: with QUORVEL_E2E_SHOTS=<folder>, keeps a screenshot of the scre
 settle() { sleep 0.3; }
 
 # Where the colour R,G,B (each within 40) shows in the rectangle W x H + X + Y of
-# the screen: prints the middle of the biggest patch "X Y" and succeeds, or fails.
-find_colour() { # r g b x y w h
+# the screen: prints the middle of its pixels and the box around them,
+# "X Y LEFT TOP RIGHT BOTTOM", and succeeds; fails when it is not there.
+find_colour() { # r g b x y w h [least pixels, default 20]
   import -display "$DISPLAY" -window root -crop "$6x$7+$4+$5" +repage "$work/look.png" 2>/dev/null || return 1
   convert "$work/look.png" -depth 8 txt:- | python3 -c '
 import re, sys
@@ -74,9 +75,9 @@ for line in sys.stdin:
     if m:
         x, y, r, g, b = (int(v) for v in m.groups())
         if abs(r - r0) <= 40 and abs(g - g0) <= 40 and abs(b - b0) <= 40: pts.append((x, y))
-if len(pts) < 20: sys.exit(1)
+if len(pts) < int(sys.argv[6]): sys.exit(1)
 xs = sorted(p[0] for p in pts); ys = sorted(p[1] for p in pts)
-print(ox + xs[len(xs) // 2], oy + ys[len(ys) // 2])' "$1" "$2" "$3" "$4" "$5"
+print(ox + xs[len(xs) // 2], oy + ys[len(ys) // 2], ox + xs[0], oy + ys[0], ox + xs[-1], oy + ys[-1])' "$1" "$2" "$3" "$4" "$5" "${8:-20}"
 }
 
 # A window of the program named exactly TITLE, visible, at least 200 pixels
