@@ -4,14 +4,20 @@
 //            share of one core its turns take, for SQLite and (when the server
 //            programs are installed) a private PostgreSQL server
 //   trend    one element at 1 Hz over 7 days (604,800 samples) read decimated for
-//            a 1,000 pixel wide plot, and four such elements
+//            a 1,000 pixel wide plot, and four such elements; then the same in
+//            the trend window (query, decimation, and the chart painted), with
+//            four series against one and paint against the whole as ratios
 //   size     history file bytes per million samples (SQLite)
 // Run: build/bench/bench_history [seconds of ingest, default 10]
 #include "history/clsHistorian.h"
+#include "operate/frmTrend.h"
 #include "history/clsSqliteHistory.h"
 #include "history/PgTestServer.h"
 #include "runtime/modVarStore.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QChartView>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -97,6 +103,44 @@ void Trend(const QString& path) {
         std::printf("sqlite     trend of %d x 604,800 samples (7 days at 1 Hz), 1,000 px: %.1f ms query + decimation, %lld points\n",
                     n, best, static_cast<long long>(points));
     }
+    // The trend window itself: a reload (query and decimation for the plot's
+    // width, the series replaced) and a paint of the chart, best of three.
+    double total[5] = {}, paint[5] = {};
+    for (int n : {1, 4}) {
+        frmTrend w(history);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1100, 600);
+        w.show();
+        QCoreApplication::processEvents();
+        for (qint32 e = 1; e <= n; ++e) w.AddSeries({e, QStringLiteral("E%1").arg(e), QString()});
+        w.SetRange(start, end);
+        QImage img(w.ChartView()->size(), QImage::Format_ARGB32_Premultiplied);
+        double bestLoad = 1e18, bestPaint = 1e18;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            w.Reload();
+            const double load = t.nsecsElapsed() / 1e6;
+            t.restart();
+            img.fill(Qt::white);
+            QPainter painter(&img);
+            w.ChartView()->render(&painter);
+            painter.end();
+            const double drawn = t.nsecsElapsed() / 1e6;
+            if (load + drawn < bestLoad + bestPaint) {
+                bestLoad = load;
+                bestPaint = drawn;
+            }
+        }
+        total[n] = bestLoad + bestPaint;
+        paint[n] = bestPaint;
+        std::printf("sqlite     trend window, %d x 7 days at 1 Hz, plot %d px: %.1f ms (reload %.1f + paint %.1f), %lld points in the first line\n",
+                    n, int(w.ChartView()->chart()->plotArea().width()), total[n], bestLoad, bestPaint,
+                    static_cast<long long>(w.PointCount(0)));
+    }
+    std::printf("sqlite     trend window ratios: 4 series / 1 series %.2f; paint / whole %.2f (1 series), %.2f (4 series); "
+                "against the aims (1 series 200 ms, 4 series 500 ms): %.2f, %.2f\n",
+                total[4] / total[1], paint[1] / total[1], paint[4] / total[4], total[1] / 200.0, total[4] / 500.0);
 }
 
 void Size(const QString& path) {
@@ -125,7 +169,7 @@ void Size(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     QTemporaryDir dir;
     Ingest("sqlite", QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("ingest.db")), seconds);

@@ -98,6 +98,8 @@ public:
     // and stores them, replacing what was there.
     virtual void Rollup(qint32 element, qint64 widthMs, qint64 fromMs, qint64 toMs) = 0;
     virtual QList<HistRollupRow> ReadRollup(qint32 element, qint64 widthMs, qint64 fromMs, qint64 toMs) = 0;
+    // The bucket widths an element has rollups of, finest first.
+    virtual QList<qint64> RollupWidths(qint32 element) = 0;
     // End of the newest stored rollup bucket (where rolling up goes on); false: none.
     virtual bool RollupEnd(qint32 element, qint64 widthMs, qint64& endMs) = 0;
     virtual qint64 PurgeRollup(qint32 element, qint64 widthMs, qint64 beforeMs) = 0;

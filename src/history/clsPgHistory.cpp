@@ -301,6 +301,14 @@ QList<HistRollupRow> clsPgHistory::ReadRollup(qint32 element, qint64 widthMs, qi
     return out;
 }
 
+QList<qint64> clsPgHistory::RollupWidths(qint32 element) {
+    const clsResult r = Run("SELECT DISTINCT w FROM hist_rollups WHERE e = $1 ORDER BY w", {Num(element)},
+                            "reading rollups");
+    QList<qint64> out;
+    for (int i = 0; i < r.Rows(); ++i) out.append(r.Int(i, 0));
+    return out;
+}
+
 bool clsPgHistory::RollupEnd(qint32 element, qint64 widthMs, qint64& endMs) {
     const clsResult r = Run("SELECT t FROM hist_rollups WHERE e = $1 AND w = $2 ORDER BY t DESC LIMIT 1",
                             {Num(element), Num(widthMs)}, "reading rollups");

@@ -39,6 +39,7 @@ public:
     qint64 PurgeRaw(qint32 element, qint64 beforeMs, qint64 maxRows) override;
     void Rollup(qint32 element, qint64 widthMs, qint64 fromMs, qint64 toMs) override;
     QList<HistRollupRow> ReadRollup(qint32 element, qint64 widthMs, qint64 fromMs, qint64 toMs) override;
+    QList<qint64> RollupWidths(qint32 element) override;
     bool RollupEnd(qint32 element, qint64 widthMs, qint64& endMs) override;
     qint64 PurgeRollup(qint32 element, qint64 widthMs, qint64 beforeMs) override;
     bool ClaimWriter(const QString& owner, QString& holder) override;

@@ -351,6 +351,17 @@ QList<HistRollupRow> clsSqliteHistory::ReadRollup(qint32 element, qint64 widthMs
     return out;
 }
 
+QList<qint64> clsSqliteHistory::RollupWidths(qint32 element) {
+    sqlite3_stmt* st = Prepare("SELECT DISTINCT w FROM rollups WHERE e = ?1 ORDER BY w");
+    sqlite3_bind_int(st, 1, element);
+    QList<qint64> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) out.append(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) Fail("reading rollups");
+    return out;
+}
+
 bool clsSqliteHistory::RollupEnd(qint32 element, qint64 widthMs, qint64& endMs) {
     sqlite3_stmt* st = Prepare("SELECT t FROM rollups WHERE e = ?1 AND w = ?2 ORDER BY t DESC LIMIT 1");
     sqlite3_bind_int(st, 1, element);

@@ -236,12 +236,7 @@ void frmTrend::Reload() {
     for (Line& l : m_lines) {
         QList<QPointF> pts;
         try {
-            HistSample before;
-            // The line starts at the left edge with the value that held there.
-            if (m_history->LastBefore(l.wanted.lElement, m_llFrom, before) && before.IsNumeric())
-                pts.append(QPointF(double(m_llFrom), before.dValue));
-            for (const HistBucket& b : m_history->ReadDecimated(l.wanted.lElement, m_llFrom, m_llTo, pixels))
-                for (const HistPoint& p : b.Points()) pts.append(QPointF(double(p.llTimeMs), p.dValue));
+            pts = LoadPoints(l.wanted.lElement, pixels);
         } catch (const clsError& e) {
             error = e.Description();
         }
@@ -268,9 +263,63 @@ void frmTrend::Reload() {
     m_lblMessage->setGeometry(m_view->rect());
 }
 
+QList<QPointF> frmTrend::LoadPoints(qint32 element, int pixels) {
+    QList<QPointF> pts;
+    // Raw samples where there are any; before the oldest one (expired by the
+    // retention) the rollups stand in, their minimum and maximum per pixel.
+    qint64 rawFirst = 0, rawLast = 0;
+    const bool hasRaw = m_history->Bounds(element, rawFirst, rawLast);
+    const qint64 rawFrom = hasRaw ? std::clamp(rawFirst, m_llFrom, m_llTo) : m_llTo;
+    const qint64 span = std::max<qint64>(1, m_llTo - m_llFrom);
+    if (m_llFrom < rawFrom) {
+        const QList<qint64> widths = m_history->RollupWidths(element);
+        // The finest width that still fits the plot's pixels a few times over.
+        qint64 width = widths.isEmpty() ? 0 : widths.last();
+        for (qint64 w : widths)
+            if ((rawFrom - m_llFrom) / w <= 4LL * pixels) {
+                width = w;
+                break;
+            }
+        if (width > 0) {
+            const qint64 start = m_llFrom - ((m_llFrom % width) + width) % width;
+            struct Px { qint64 tMin = 0, tMax = 0; double mn = 0, mx = 0; bool used = false; };
+            QList<Px> px(pixels);
+            for (const HistRollupRow& r : m_history->ReadRollup(element, width, start, rawFrom)) {
+                const qint64 mid = std::clamp(r.llStartMs + width / 2, m_llFrom, m_llTo - 1);
+                Px& p = px[std::clamp(HistPixelOf(mid, m_llFrom, m_llTo, pixels), 0, pixels - 1)];
+                if (!p.used || r.dMin < p.mn) p.mn = r.dMin, p.tMin = mid;
+                if (!p.used || r.dMax > p.mx) p.mx = r.dMax, p.tMax = mid;
+                p.used = true;
+            }
+            for (const Px& p : std::as_const(px)) {
+                if (!p.used) continue;
+                const bool minFirst = p.tMin <= p.tMax;
+                pts.append(QPointF(double(minFirst ? p.tMin : p.tMax), minFirst ? p.mn : p.mx));
+                if (p.tMin != p.tMax || p.mn != p.mx)
+                    pts.append(QPointF(double(minFirst ? p.tMax : p.tMin), minFirst ? p.mx : p.mn));
+            }
+        }
+    }
+    if (pts.isEmpty()) {
+        HistSample before;
+        // The line starts at the left edge with the value that held there.
+        if (m_history->LastBefore(element, m_llFrom, before) && before.IsNumeric())
+            pts.append(QPointF(double(m_llFrom), before.dValue));
+    }
+    if (rawFrom < m_llTo) {
+        // The raw part gets its share of the plot's pixels.
+        const int rawPixels = std::max(1, int(qint64(pixels) * (m_llTo - rawFrom) / span));
+        for (const HistBucket& b : m_history->ReadDecimated(element, rawFrom, m_llTo, rawPixels))
+            for (const HistPoint& p : b.Points()) pts.append(QPointF(double(p.llTimeMs), p.dValue));
+    }
+    return pts;
+}
+
 QString frmTrend::Message() const { return m_strMessage; }
 
 qsizetype frmTrend::PointCount(int i) const { return i < m_lines.size() ? m_lines[i].series->count() : 0; }
+
+QList<QPointF> frmTrend::Points(int i) const { return i < m_lines.size() ? m_lines[i].series->points() : QList<QPointF>(); }
 
 double frmTrend::PlotX(double viewX) const {
     const QPointF scene = m_view->mapToScene(QPoint(int(viewX), 0));

@@ -12,7 +12,9 @@
 // A range without data shows an empty chart with a message, never an error box.
 // Each reload asks the history for at most as many buckets per series as the plot
 // is wide (per-pixel min/max done by the history), so the window never holds more
-// points than it can draw.
+// points than it can draw. Where the raw samples have expired (before the oldest
+// one kept), the line is drawn from the finest rollup the history keeps, its
+// minimum and maximum per pixel.
 // Export: the shown range's raw samples as CSV (modHistoryCsv), the chart as PNG;
 // file names are asked through clsMessageService; files are written through
 // modSafeFile.
@@ -21,6 +23,7 @@
 // reload. GUI thread only.
 #include "history/IHistory.h"
 #include <QWidget>
+#include <QPointF>
 #include <QTimer>
 
 class QChart;
@@ -78,6 +81,7 @@ public:
     QChartView* ChartView() const { return m_view; }
     // Points of series i as last loaded (tests).
     qsizetype PointCount(int i) const;
+    QList<QPointF> Points(int i) const;
 
     // Asks for a file name and exports (the buttons' actions).
     void AskExportCsv();
@@ -95,6 +99,9 @@ private:
         QLineSeries* series = nullptr;
         QValueAxis* axis = nullptr;
     };
+    // The points of one element's line in the shown range, at most a few per
+    // pixel; throws clsError 57 when the history fails.
+    QList<QPointF> LoadPoints(qint32 element, int pixels);
     void RebuildAxes();
     void UpdateTitle();
     void ShowCursor(double x);

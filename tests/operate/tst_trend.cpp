@@ -110,6 +110,60 @@ private slots:
         QVERIFY2(w.RangeFrom() < from, "dragging right shows earlier times");
     }
 
+    // Where the raw samples have expired the rollups draw the line: per pixel
+    // their lowest minimum and highest maximum; the raw part follows.
+    void rollupsWhereRawExpired() {
+        const qint64 end = (m_llNow / 60000) * 60000;
+        const qint64 start = end - 6 * 3600000; // six hours, a sample every 10 s
+        std::vector<HistSample> batch;
+        for (qint64 t = start; t < end; t += 10000) {
+            HistSample s;
+            s.lElement = 9;
+            s.llTimeMs = t;
+            s.eKind = HistKind::Real;
+            s.dValue = (t / 10000) % 7 == 0 ? 100.0 : 10.0 + double((t / 10000) % 5); // spikes to 100
+            batch.push_back(s);
+        }
+        m_history->Write(batch);
+        const qint64 expired = end - 3600000; // raw kept for the last hour only
+        m_history->Rollup(9, 60000, start, expired);
+        m_history->PurgeRaw(9, expired, 1000000);
+        QCOMPARE(m_history->RollupWidths(9), QList<qint64>{60000});
+
+        frmTrend w(m_history);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.AddSeries({9, QString(), QString()});
+        w.SetRange(start, end);
+        QCOMPARE(w.Message(), QString());
+        const QList<QPointF> pts = w.Points(0);
+        int early = 0, spikes = 0, lows = 0;
+        for (const QPointF& p : pts) {
+            if (qint64(p.x()) >= expired) continue;
+            ++early;
+            if (p.y() == 100.0) ++spikes;
+            if (p.y() >= 10.0 && p.y() < 15.0) ++lows;
+        }
+        // Five hours of rollups over about four fifths of the plot: each pixel
+        // shows the spike and the low of its minutes.
+        QVERIFY2(early > 200, qPrintable(QString::number(early)));
+        QVERIFY2(spikes > early / 3 && lows > early / 3, qPrintable(QStringLiteral("%1 %2 %3").arg(early).arg(spikes).arg(lows)));
+        // Raw samples after the expiry, in time order throughout.
+        QVERIFY(qint64(pts.last().x()) >= end - 20000);
+        for (int i = 1; i < pts.size(); ++i) QVERIFY(pts[i].x() >= pts[i - 1].x());
+        const int plotWidth = int(w.ChartView()->chart()->plotArea().width());
+        QVERIFY2(pts.size() <= 4 * std::clamp(plotWidth, 100, 4000) + 2, qPrintable(QString::number(pts.size())));
+
+        // Without rollups, a range of expired raw data is empty, with the message.
+        frmTrend none(m_history);
+        none.setAttribute(Qt::WA_DeleteOnClose, false);
+        none.AddSeries({9, QString(), QString()});
+        none.SetRange(start - 7 * 86400000LL, start - 86400000LL);
+        QCOMPARE(none.Message(), QStringLiteral("No data in this range"));
+    }
+
     void atMostFourAxes() {
         frmTrend w(m_history);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
