@@ -124,10 +124,27 @@ std::optional<QFont> clsMessageService::AskFont(const FontRequest& request) {
     ++m_lOpen;
     auto done = qScopeGuard([this] { --m_lOpen; });
     if (m_fnFont) return m_fnFont(request);
-    if (!RealBoxes()) return std::nullopt;
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, request.fntInitial, QApplication::activeWindow(), request.strTitle);
-    if (!ok) return std::nullopt;
+    if (!m_fnDialog && !RealBoxes()) return std::nullopt;
+    QFontDialog dialog(request.fntInitial, QApplication::activeWindow());
+    dialog.setWindowTitle(request.strTitle);
+    // The dialog lists installed families only: a family the machine lacks is
+    // shown as the one that stands in for it.
+    const QString shownFamily = dialog.currentFont().family();
+    int result = QDialog::Rejected;
+    if (m_fnDialog) {
+        dialog.setResult(QDialog::Rejected);
+        result = m_fnDialog(dialog);
+        dialog.hide();
+    } else {
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted) return std::nullopt;
+    QFont f = dialog.selectedFont();
+    // The stand-in is for drawing only: unless the user picked another family,
+    // the one asked for stays (changing a size must not move a panel written
+    // elsewhere onto this machine's fonts).
+    if (f.family() == shownFamily && !request.fntInitial.family().isEmpty())
+        f.setFamily(request.fntInitial.family());
     return f;
 }
 

@@ -76,6 +76,9 @@ public:
     // Asks for a file name; empty text when cancelled.
     QString AskFile(const FileRequest& request);
     // Asks for a colour (QColorDialog) or a font (QFontDialog); none when cancelled.
+    // A font's family the machine lacks comes back as asked, not as the family
+    // the dialog showed for it, unless the user picked another family. Without a
+    // font answerer the dialog answerer, when set, gets the font dialog.
     std::optional<QColor> AskColor(const ColorRequest& request);
     std::optional<QFont> AskFont(const FontRequest& request);
     // Shows one of the program's own modal dialogs and gives its result

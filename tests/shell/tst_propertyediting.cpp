@@ -22,6 +22,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QIntValidator>
+#include <QListView>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -495,6 +499,78 @@ private slots:
             QCOMPARE(Read(label.get(), QStringLiteral("Font")).toString(), before);
             QVERIFY(!g_bModified);
         }
+    }
+
+    // The font dialog itself, worked with the mouse and keys. A family the
+    // machine lacks is shown as a stand-in; changing only the size keeps the
+    // stored family, picking another family takes that one.
+    void fontDialogKeepsTheFamily_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("pick"); // a family clicked in the dialog's list, or none
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("missing family, size changed")
+            << "Quorvel Absent Sans,9,False,False,False,False" << ""
+            << "Quorvel Absent Sans,14,False,False,False,False";
+        QTest::newRow("missing family, another picked")
+            << "Quorvel Absent Sans,9,False,True,False,False" << "DejaVu Serif"
+            << "DejaVu Serif,14,False,True,False,False";
+        QTest::newRow("installed family, size changed")
+            << "DejaVu Sans,9,True,False,False,False" << "" << "DejaVu Sans,14,True,False,False,False";
+    }
+    void fontDialogKeepsTheFamily() {
+        QFETCH(QString, stored);
+        QFETCH(QString, pick);
+        QFETCH(QString, saved);
+        auto& s = clsMessageService::Instance();
+        s.SetFontAnswerer({});
+        auto restore = qScopeGuard([this, &s] {
+            s.SetDialogAnswerer({});
+            s.SetFontAnswerer([this](const FontRequest&) -> std::optional<QFont> {
+                ++m_lFontAsked;
+                QFont f(QStringLiteral("DejaVu Sans"));
+                f.setPointSize(12);
+                f.setBold(true);
+                return f;
+            });
+        });
+        const CtrlRef label = Add(LABEL);
+        LetPropertyByName(label.get(), QStringLiteral("Font"), stored);
+        m_w->RefreshProperties();
+        int shown = 0;
+        s.SetDialogAnswerer([&](QDialog& d) {
+            ++shown;
+            auto* dlg = qobject_cast<QFontDialog*>(&d);
+            if (!dlg) return int(QDialog::Rejected);
+            dlg->show();
+            if (!pick.isEmpty()) {
+                for (QListView* list : dlg->findChildren<QListView*>()) {
+                    const QModelIndexList hit = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, pick,
+                                                                     1, Qt::MatchExactly);
+                    if (hit.isEmpty()) continue;
+                    list->scrollTo(hit.first());
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(hit.first()).center());
+                }
+            }
+            // The size field is the one line that takes whole numbers only.
+            QLineEdit* size = nullptr;
+            for (QLineEdit* e : dlg->findChildren<QLineEdit*>())
+                if (qobject_cast<const QIntValidator*>(e->validator())) size = e;
+            if (!size) return int(QDialog::Rejected);
+            QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(size, QStringLiteral("14"));
+            QTest::keyClick(size, Qt::Key_Return);
+            return dlg->result();
+        });
+        QTableView* list = GridList();
+        qint32 row = -1;
+        for (int r = 0; r < Grid().RowCount(); ++r)
+            if (Grid().CellText(r, 0) == QLatin1String("Font")) row = r;
+        QVERIFY(row >= 0);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualRect(list->model()->index(row, 1)).center());
+        QCOMPARE(shown, 1);
+        QCOMPARE(Read(label.get(), QStringLiteral("Font")).toString(), saved);
+        QCOMPARE(Shown(QStringLiteral("Font")), saved);
     }
 
     void appearanceRefills() {
