@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QTemporaryFile>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -139,6 +140,9 @@ PicImportResult CopyPictureIntoFolder(const QString& sourcePath, const QString& 
     if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
     QTemporaryFile temp(prefix + QStringLiteral(".import-XXXXXX"));
     if (!temp.open()) return PicImportResult::Failed;
+    // The temporary file is private to its maker; the picture is a file of the
+    // panel like the others and gets the user's usual mode.
+    if (::fchmod(temp.handle(), NewFileMode()) != 0) return PicImportResult::Failed;
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return PicImportResult::Failed;
     // QFile's rename never replaces an existing file.

@@ -117,6 +117,23 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& out, QStr
     return true;
 }
 
+mode_t NewFileMode() {
+    // Read where the kernel shows it: setting the mask to learn it would give
+    // files another thread creates meanwhile the wrong mode.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(4096); !line.isEmpty(); line = status.readLine(4096)) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return 0666 & ~mode_t(mask);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty()) return Fail(error, QStringLiteral("no file name"));
@@ -131,9 +148,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     } else if (errno != ENOENT) {
         return Fail(error, QStringLiteral("cannot write %1: %2").arg(shown, ErrnoText(errno)));
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        mode = NewFileMode();
     }
 
     const qsizetype slash = target.lastIndexOf('/');

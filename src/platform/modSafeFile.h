@@ -31,6 +31,10 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& out, QStr
 // new content is in place but may not survive a power loss, and that is reported.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The permission bits of a new file of the user: 0666 less the process's umask.
+// Any thread may call it (the umask is read, never changed).
+mode_t NewFileMode();
+
 // Test seam: system calls of WriteFileAtomic that a failing disk makes fail. Each
 // replaces the real call while set; an empty function means the real one. The
 // functions follow the system calls' conventions (-1 and errno on failure).

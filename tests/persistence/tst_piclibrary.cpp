@@ -240,6 +240,37 @@ private slots:
         QCOMPARE(PictureLibrary().size(), expected.size());
     }
 
+    // An imported picture gets the mode the user's other new files get (the
+    // panel written beside it), not the private mode of a temporary file.
+    void importGivesTheUsersFileMode_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 022") << 0022 << 0644;
+        QTest::newRow("umask 027") << 0027 << 0640;
+        QTest::newRow("umask 002") << 0002 << 0664;
+    }
+    void importGivesTheUsersFileMode() {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        const QString library = m_dir->path() + "/panel.img";
+        QVERIFY(QDir().mkpath(library));
+        g_strPicLibFolderPath = library;
+        QVERIFY(LoadPictureLibrary());
+        const QString source = WriteBmp(m_dir->path() + "/pump.bmp");
+        const mode_t before = ::umask(mode_t(mask));
+        const PicImportResult result = ImportLibraryPicture(source);
+        const bool written = WriteFileAtomic(m_dir->path() + "/panel.xml", "<Pages/>");
+        ::umask(before);
+        QCOMPARE(result, PicImportResult::Imported);
+        QVERIFY(written);
+        auto modeOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(library + "/pump.bmp"), mode);
+        QCOMPARE(modeOf(m_dir->path() + "/panel.xml"), mode);
+    }
+
     // The reading and copying happen while this thread's events go on: a timer of
     // this thread lets the import's reader go on, so an import that held this
     // thread would wait for it in vain.
