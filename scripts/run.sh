@@ -24,6 +24,13 @@ cp "$build/dbus-1/services/Quorvel.clsPanel.service" "$services/.Quorvel.clsPane
 mv -f "$services/.Quorvel.clsPanel.service.tmp" "$services/Quorvel.clsPanel.service"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running headless and writing screenshots."
+  # The toolkit wants a private runtime folder; a session without one (a plain
+  # SSH or container shell) gets one for this run.
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-run.XXXXXX")
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+  fi
   # A few simulated steps first, so the run-mode picture shows moving values.
   "$vars" --vars "$store" simulate --rate 20 --steps 60 >/dev/null
   QT_QPA_PLATFORM=offscreen "$bin" "${args[@]}" --vars "$store" --screenshot "$build/design.png"

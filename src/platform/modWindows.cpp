@@ -2,6 +2,7 @@
 #include "platform/modDebug.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QList>
@@ -516,6 +517,13 @@ bool PostWindowMessage(qint32 hwnd, qint32 uMsg, qint32 wParam, qint32 lParam) {
     if (!e) return false;
     QCoreApplication::postEvent(w, e.release());
     return true;
+}
+
+void RaiseWindow(QWidget* window) {
+    if (!window) return;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    window->raise();
 }
 
 namespace detail {

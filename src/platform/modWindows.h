@@ -120,6 +120,11 @@ qint32 SendWindowMessage(qint32 hwnd, qint32 uMsg, qint32 wParam, qint32 lParam)
 // when the handle is no window or the message cannot be made into an event.
 bool PostWindowMessage(qint32 hwnd, qint32 uMsg, qint32 wParam, qint32 lParam);
 
+// Brings a top-level window above the others where the window system stacks
+// windows; on platforms without stacking (offscreen, minimal) nothing is done,
+// where Qt would only warn that it cannot.
+void RaiseWindow(QWidget* window);
+
 // ---- the interception chain, for clsSubClass and clsMessageHook ----
 namespace detail {
 using InterceptFn = std::function<void(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam,

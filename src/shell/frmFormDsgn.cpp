@@ -485,7 +485,7 @@ void frmFormDsgn::Present() {
     Load();
     show();
     Activate();
-    raise();
+    RaiseWindow(this);
     activateWindow();
 }
 

@@ -48,5 +48,19 @@ check "quorvel-panel quiet" "" "$("$panel" bindings "$demo" 2>&1 >/dev/null)"
 "$panel" --debug convert "$demo" "$work/c.xml" >/dev/null 2>"$work/err"
 check "quorvel-panel --debug speaks" yes "$(some "$(grep -c 'quorvel.debug' "$work/err")")"
 
+# make run on a machine without a display: only Quorvel's own lines, none of the
+# toolkit's notes (a missing runtime folder, windows it cannot raise). A build
+# folder of links keeps the run's store and screenshots in the work folder.
+mkdir -p "$work/b" "$work/home"
+ln -s "$build/bin" "$work/b/bin"
+ln -s "$build/dbus-1" "$work/b/dbus-1"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM HOME="$work/home" \
+  timeout 120 bash "$src/scripts/run.sh" "$work/b" >"$work/run.out" 2>&1
+check "make run headless ends well" 0 $?
+check "make run headless: only Quorvel's lines" "" \
+  "$(grep -v -e '^No display: running headless' -e '^Design mode: ' -e '^Run mode: ' -e '^quorvel[a-z-]*: ' "$work/run.out")"
+check "make run headless: both screenshots" yes \
+  "$([ -s "$work/b/design.png" ] && [ -s "$work/b/run.png" ] && echo yes || echo no)"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,6 +4,7 @@
 #include "model/clsPage.h"
 #include "platform/modLocale.h"
 #include "platform/modUnits.h"
+#include "platform/modWindows.h"
 #include "design/clsDesignChanges.h"
 #include "platform/modWindowOrder.h"
 #include <QAction>
@@ -116,7 +117,7 @@ void frmZOrderSetting::ShowForm() {
         }
     }
     show();
-    raise();
+    RaiseWindow(this);
     activateWindow();
 }
 
