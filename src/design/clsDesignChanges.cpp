@@ -132,7 +132,8 @@ void clsDesignChanges::MarkModified() {
     else clsDesignHistory::MarkModifiedBeside();
 }
 
-QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source) {
+QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source,
+                                        const QPoint& ptTwips) {
     const PageRef page = canvas.m_objPage.lock();
     if (!page || !source) return nullptr;
     try {
@@ -150,6 +151,8 @@ QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<
             if (!source->m_objCtrl) stored.emplace();
             if (!model->CopyProperty(source.get())) return nullptr;
         }
+        model->SetLeft(ptTwips.x());
+        model->SetTop(ptTwips.y());
         return AddRecorded(canvas, page, model, kind, true);
     } catch (const std::exception& e) {
         Report("PasteControl", e);

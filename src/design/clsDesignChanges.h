@@ -24,6 +24,7 @@
 // between calls. User-interface thread only.
 #include "canvas/IDesignChanges.h"
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,11 +53,11 @@ public:
 
     // Attaches a copy of a control model to the canvas's page: a new model of the
     // source's kind marked pasted (AddType 2), with the source's properties as they
-    // are now (placed at 300/300, no usage text) and a new key. The source may have
-    // lost its live control (deleted since it was copied); its stored values are
-    // taken then. The new live control, current on the canvas without handles, or
-    // null when nothing could be pasted.
-    QWidget* PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source);
+    // are now (its left and top at ptTwips, no usage text) and a new key. The
+    // source may have lost its live control (deleted since it was copied); its
+    // stored values are taken then. The new live control, current on the canvas
+    // without handles, or null when nothing could be pasted.
+    QWidget* PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source, const QPoint& ptTwips);
     // Removes a live control and its model from the canvas's page: the canvas stops
     // intercepting the control's window first (which must succeed: a canvas in run
     // mode deletes nothing), then the page drops the model and unloads the control.

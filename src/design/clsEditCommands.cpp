@@ -12,6 +12,7 @@
 #include "platform/modVariant.h"
 #include "design/clsDesignChanges.h"
 #include "design/IDesignHost.h"
+#include "design/undo/clsControlCommands.h"
 #include <QAction>
 #include <exception>
 
@@ -53,6 +54,7 @@ bool clsEditCommands::CopyControl() {
         uctlPage* canvas = m_window.ShownCanvas();
         if (!page || !canvas || !canvas->GetCurrentControl()) return true;
         m_objCopyCtrl = page->GetCurrentCtrlCls(canvas->GetCurrentControl());
+        m_lPastes = 0;
         m_window.ShowHandles(false);
         return true;
     } catch (const std::exception& e) {
@@ -61,14 +63,51 @@ bool clsEditCommands::CopyControl() {
     }
 }
 
+QPoint clsEditCommands::PasteStep(qint32 gx, qint32 gy) {
+    constexpr qint32 kStepTwips = 150;
+    auto whole = [](qint32 g) {
+        g = qMax(1, g);
+        return (kStepTwips + g - 1) / g * g;
+    };
+    return QPoint(whole(gx), whole(gy));
+}
+
+QPoint clsEditCommands::NextPastePlace() {
+    const QRect source = clsCtrlGeometryCommand::RectOf(m_objCopyCtrl);
+    qint32 gx = 1, gy = 1;
+    m_window.GetGridInterval(gx, gy);
+    // A source still on its page is not covered; a cut one gives its place back.
+    const qint32 n = m_lPastes + (m_objCopyCtrl->m_objCtrl ? 1 : 0);
+    const QPoint step = PasteStep(gx, gy);
+    qint32 x = source.x() + n * step.x();
+    qint32 y = source.y() + n * step.y();
+    qint32 cw = 0, ch = 0;
+    if (const auto pages = m_window.Pages()) {
+        pages->GetCanvasSize(cw, ch);
+        cw = PixelsToTwipsX(cw);
+        ch = PixelsToTwipsY(ch);
+    }
+    if (cw > 0 && x + source.width() > cw) x = qMax(0, cw - source.width());
+    if (ch > 0 && y + source.height() > ch) y = qMax(0, ch - source.height());
+    return QPoint(x, y);
+}
+
 bool clsEditCommands::PasteControl() {
     uctlPage* canvas = m_window.ShownCanvas();
     if (!canvas) return true;
     m_window.ShowHandles(false);
     if (!m_objCopyCtrl) return false;
-    // The pasted control becomes current without handles (the next press or key
-    // shows them).
-    return m_changes.PasteControl(*canvas, m_objCopyCtrl) != nullptr;
+    QWidget* ctl = m_changes.PasteControl(*canvas, m_objCopyCtrl, NextPastePlace());
+    if (!ctl) return false;
+    ++m_lPastes;
+    // The paste is what the user works on next: handles, its rows, its place,
+    // and the keys go to the canvas that holds it.
+    canvas->SetCurrentControl(ctl);
+    m_window.ShowHandles(true);
+    m_window.RefreshProperties();
+    ShowCurrentPlace();
+    canvas->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool clsEditCommands::DeleteControl() {
@@ -152,6 +191,21 @@ bool clsEditCommands::MoveControlByKey(qint32 lKeyCode, qint16 iShift) {
         DebugPrint(QStringLiteral("clsEditCommands::MoveControlByKey - ") + QString::fromUtf8(e.what()));
         return true;
     }
+}
+
+void clsEditCommands::ShowCurrentPlace() {
+    uctlPage* canvas = m_window.DesignMode() ? m_window.ShownCanvas() : nullptr;
+    QWidget* ctl = canvas ? canvas->GetCurrentControl() : nullptr;
+    ILiveControl* lc = ctl ? AsLiveControl(ctl) : nullptr;
+    QString info;
+    try {
+        if (lc)
+            info = LFormat(489, {LiveLong(lc, "Left"), LiveLong(lc, "Top"), LiveLong(lc, "Width"),
+                                 LiveLong(lc, "Height")});
+    } catch (const std::exception& e) {
+        DebugPrint(QStringLiteral("clsEditCommands::ShowCurrentPlace - ") + QString::fromUtf8(e.what()));
+    }
+    m_window.DispInformaitionToToolBar(info);
 }
 
 // ============================================================ the window's buttons and keys

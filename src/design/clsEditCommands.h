@@ -7,11 +7,15 @@
 //
 // Copy keeps a reference to the model itself (m_objCopyCtrl), not a snapshot:
 // Paste takes the model's state at the time of pasting, as often as wanted. A
-// model deleted after it was copied is pasted from what it stored.
+// model deleted after it was copied is pasted from what it stored. Each paste
+// lands one step further down and right of the source than the one before
+// (a cut source's first paste takes its own place), so that repeated pastes
+// never hide one another, and is selected with its rows in the grid.
 //
 // Ownership: owned by the main window, which it serves; keeps references to the
 // window and to the window's clsDesignChanges (both outlive it) and shares the
 // copied model with its page.
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -42,6 +46,11 @@ public:
     void CopyButton();
     void PasteButton();
     void DeleteButton();
+    // The info text of the edit toolbar from the document as it is now: the
+    // place and size of the current control on the page shown, or nothing.
+    // Run after every step, undo and redo, so the text never shows a place the
+    // control has left.
+    void ShowCurrentPlace();
     // A key on the canvas in design mode: Delete (text 105 on failure), the arrows
     // (handles follow), Ctrl+C and Ctrl+V.
     void CanvasKeyDown(qint16 KeyCode, qint16 Shift);
@@ -49,7 +58,16 @@ public:
     // The model last copied, or none.
     std::shared_ptr<clsCtrlBase> m_objCopyCtrl;
 
+    // The distance in twips between a source and its paste: about ten pixels,
+    // rounded up to whole grid steps (gx, gy; 1 when the grid is off).
+    static QPoint PasteStep(qint32 gx, qint32 gy);
+
 private:
+    // Where the next paste goes: the source's place moved on by the pastes made
+    // since the copy, held inside the canvas (cw x ch twips) when the control fits.
+    QPoint NextPastePlace();
+
+    qint32 m_lPastes = 0; // pastes of m_objCopyCtrl since it was copied
     IDesignHost& m_window;
     clsDesignChanges& m_changes;
 };

@@ -114,6 +114,13 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objDesignChanges = std::make_unique<clsDesignChanges>(this);
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *PropertyGrid(), *m_objDesignChanges);
+    // The views beside the page follow the document after every step, undo and
+    // redo: the place shown on the toolbar, the z-order window's list.
+    connect(m_objHistory.get(), &clsDesignHistory::Changed, this, [this] {
+        if (m_bUnloaded) return;
+        m_objEditCommands->ShowCurrentPlace();
+        if (m_frmZOrder && m_frmZOrder->isVisible()) m_frmZOrder->LoadZOrderList();
+    });
     m_objRunAlarms = new clsRunAlarms(*this);
     m_objRunTrends = new clsRunTrends(*this, static_cast<const IRunHost&>(*this));
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -825,13 +832,10 @@ void frmFormDsgn::Fit() {
 // ============================================================ dialogs
 
 void frmFormDsgn::ShowSettingDialog() {
-    // Until options have steps of their own, an OK counts as a change the history
-    // cannot take back, so undoing other steps never clears the modified flag.
-    m_objHistory->RunOutside([this] {
-        frmSetting dlg(*m_objDesignChanges, this);
-        dlg.m_objPages = m_objPages;
-        dlg.ShowSetting();
-    });
+    // An OK is one step of the history (clsDesignChanges::SetPanelOptions).
+    frmSetting dlg(*m_objDesignChanges, this);
+    dlg.m_objPages = m_objPages;
+    dlg.ShowSetting();
     ApplyPanelOptionsToWindow();
 }
 
@@ -839,9 +843,8 @@ void frmFormDsgn::ShowZOrderDialog() {
     if (!m_frmZOrder) {
         m_frmZOrder = new frmZOrderSetting(*m_objDesignChanges, this);
         connect(m_frmZOrder, &frmZOrderSetting::Reflected, this, [this] {
-            // Likewise a reflected order, until it has steps of its own.
-            m_objHistory->MarkOutsideChange();
-            // The canvas the dialog lists may no longer be the one shown.
+            // The reflect is a step of the history (ApplyControlOrder). The canvas
+            // the dialog lists may no longer be the one shown.
             const uctlPage* listed = m_frmZOrder ? m_frmZOrder->Page() : nullptr;
             for (auto it = m_objTabs->Canvases().cbegin(); it != m_objTabs->Canvases().cend(); ++it)
                 if (it.key() > 0 && it.value() && it.value() == listed) ShowHandles(false, it.key());

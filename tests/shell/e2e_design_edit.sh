@@ -24,10 +24,12 @@ shot sized
 # 4. Two steps right, one grid step taller.
 key Right Right shift+Down
 shot nudged
-# 5. Copy the label and paste it (at 300,300 twips, a new key).
+# 5. Copy the label and paste it: two grid steps down and right of it, a new
+#    key, selected (the arrow key moves the paste one step right).
 click 30 20
 key ctrl+c ctrl+v
 shot pasted
+key Right
 # 6. Select the button and delete it.
 click 288 40
 key Delete
@@ -55,7 +57,7 @@ EOF
 text_line=$(grep '^Text_1 ' <<<"$controls" | sed 's/ [^ ]*$//')
 check "drawn, dragged, sized and nudged text box" "Text_1 1560,1440 2400x960" "$text_line"
 check "label kept" "Label_1 240,240 1800x360 Tank level" "$(grep '^Label_1 ' <<<"$controls")"
-check "pasted label" "Label_2 300,300 1800x360 Tank level" "$(grep '^Label_2 ' <<<"$controls")"
+check "pasted label" "Label_2 600,480 1800x360 Tank level" "$(grep '^Label_2 ' <<<"$controls")"
 check "button deleted" "" "$(grep '^Button_' <<<"$controls")"
 check "nothing else" "3" "$(wc -l <<<"$controls" | tr -d ' ')"
 

@@ -24,10 +24,17 @@
 #include "platform/modReflection.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
+#include "design/clsDesignHistory.h"
 #include "design/clsEditCommands.h"
+#include "properties/uctlPropertyGrid.h"
+#include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/frmFormDsgn.h"
 #include "shell/modGlobals.h"
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,11 +99,14 @@ private slots:
     void copyPasteTakesStateAtPaste();
     void pasteTwiceGivesNewKeys();
     void pasteAfterSourceDeleted();
+    void pastePlaces_data();
+    void pastePlaces();
     void commandFailuresAndShortcuts();
     void deleteByKeyAndButton();
     void lockedPageOnlySelects();
     void runModeUntouched();
     void savedEditsReopenUnchanged();
+    void viewsFollowEachStep();
 
 private:
     // The designer on screen with one empty page; optionally the grid shown.
@@ -116,6 +126,20 @@ private:
         Release(to);
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Canvas(), key, mods); }
+    // A key to the window, as the keyboard gives it to whatever has the focus.
+    void WindowKey(Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to && to->window() == m_w.get() ? to : m_w.get(), key, mods);
+    }
+    // The value a row of the property grid shows ("<no row>" when none).
+    QString GridValue(const QString& name) {
+        uctlPropertyGrid& grid = *m_w->PropertyGrid();
+        for (int r = 0; r < grid.RowCount(); ++r)
+            if (grid.CellText(r, 0) == name) return grid.CellText(r, 1);
+        return QStringLiteral("<no row>");
+    }
+    // A click on a row's value in the property grid, then keys typed and Enter.
+    void TypeIntoGrid(const QString& name, const QString& text);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<frmFormDsgn> m_w;
@@ -548,15 +572,20 @@ void tst_designedit::copyPasteTakesStateAtPaste() {
     QCOMPARE(Models(page).size(), 2);
     QWidget* pastedCtl = Canvas()->GetCurrentControl();
     QVERIFY(pastedCtl && pastedCtl != src->m_objCtrl.data());
-    QVERIFY(!Canvas()->HandleBox(0)->isVisible());
     const CtrlRef pasted = page->GetCurrentCtrlCls(pastedCtl);
+    // Selected as the user sees it: handles on it, its rows in the grid.
+    QVERIFY(Canvas()->HandleBox(0)->isVisible());
+    const QPoint corner = Canvas()->HandleBox(0)->geometry().center() - pastedCtl->geometry().topLeft();
+    QVERIFY(corner.manhattanLength() <= 8);
+    QCOMPARE(GridValue(QStringLiteral("Name")), pasted->m_strKey);
     QVariant caption, usage;
     QVERIFY(GetPropertyByName(pasted.get(), QStringLiteral("Caption"), caption));
     QCOMPARE(caption.toString(), QStringLiteral("Pump on"));
     QCOMPARE(AsLiveControl(pastedCtl)->GetProp("Caption").toString(), QStringLiteral("Pump on"));
     QVERIFY(GetPropertyByName(pasted.get(), QStringLiteral("Usage"), usage));
     QCOMPARE(usage.toString(), QString());
-    QCOMPARE(RectOf(pasted), QRect(300, 300, 2000, 700));
+    QCOMPARE(RectOf(pasted), QRect(1950, 1350, 2000, 700));
+    QCOMPARE(m_w->InformationText(), Info(489, RectOf(pasted)));
     QCOMPARE(pasted->AddType(), qint32(ADDTYPE_PASTED));
     QVERIFY(g_bModified);
 }
@@ -574,12 +603,15 @@ void tst_designedit::pasteTwiceGivesNewKeys() {
     const QList<CtrlRef> models = Models(page);
     QCOMPARE(models.size(), 3);
     QStringList keys;
+    QList<QPoint> places;
     for (const CtrlRef& m : models) {
         keys << m->m_strKey;
+        places << QPoint(m->Left(), m->Top());
         QCOMPARE(Canvas()->GetClsTypeFromControl(m->m_objCtrl), qint32(KIND_TOGGLE));
-        if (m != src) QCOMPARE(QPoint(m->Left(), m->Top()), QPoint(300, 300));
     }
     QCOMPARE(keys, (QStringList{"Toggle_1", "Toggle_2", "Toggle_3"}));
+    // Each paste one step further on: none hides another.
+    QCOMPARE(places, (QList<QPoint>{{1800, 1200}, {1950, 1350}, {2100, 1500}}));
     QVERIFY(Prompts().isEmpty());
 }
 
@@ -604,12 +636,56 @@ void tst_designedit::pasteAfterSourceDeleted() {
     QCOMPARE(models.size(), 1);
     const CtrlRef pasted = models[0];
     QCOMPARE(pasted->m_strKey, QStringLiteral("Label_2"));
-    QCOMPARE(RectOf(pasted), QRect(300, 300, 2000, 700));
+    // Cut and paste gives the place back.
+    QCOMPARE(RectOf(pasted), QRect(1800, 1200, 2000, 700));
     QVariant caption, pastedFont;
     QVERIFY(GetPropertyByName(pasted.get(), QStringLiteral("Caption"), caption));
     QCOMPARE(caption.toString(), QStringLiteral("Level"));
     QVERIFY(GetPropertyByName(pasted.get(), QStringLiteral("Font"), pastedFont));
     QCOMPARE(pastedFont, font);
+}
+
+void tst_designedit::pastePlaces_data() {
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<QRect>("source");
+    QTest::addColumn<QList<QPoint>>("places"); // of three pastes in a row
+    // The canvas is 6000 x 4500 twips.
+    QTest::newRow("grid off: ten pixels a paste")
+        << false << QRect(600, 600, 1200, 450) << QList<QPoint>{{750, 750}, {900, 900}, {1050, 1050}};
+    QTest::newRow("grid of 120: two steps a paste")
+        << true << QRect(600, 600, 1200, 480) << QList<QPoint>{{840, 840}, {1080, 1080}, {1320, 1320}};
+    QTest::newRow("held inside the canvas at its edge")
+        << false << QRect(4500, 3600, 1200, 600) << QList<QPoint>{{4650, 3750}, {4800, 3900}, {4800, 3900}};
+}
+
+void tst_designedit::pastePlaces() {
+    QFETCH(bool, grid);
+    QFETCH(QRect, source);
+    QFETCH(QList<QPoint>, places);
+    Open(grid);
+    const CtrlRef src = Add(KIND_LABEL, source.x(), source.y(), source.width(), source.height());
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, src->m_objCtrl->geometry().center());
+    Key(Qt::Key_C, Qt::ControlModifier);
+    for (const QPoint& expected : places) {
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QWidget* ctl = Canvas()->GetCurrentControl();
+        QVERIFY(ctl && ctl != src->m_objCtrl.data());
+        const CtrlRef pasted = m_w->ShownPage()->GetCurrentCtrlCls(ctl);
+        QCOMPARE(QPoint(pasted->Left(), pasted->Top()), expected);
+        QVERIFY(Canvas()->HandleBox(4)->isVisible());
+        QCOMPARE(GridValue(QStringLiteral("Name")), pasted->m_strKey);
+        QCOMPARE(GridValue(QStringLiteral("Left")), QString::number(expected.x()));
+    }
+    // The paste is current for the keys too: an arrow moves it, not the source.
+    const CtrlRef last = m_w->ShownPage()->GetCurrentCtrlCls(Canvas()->GetCurrentControl());
+    Key(Qt::Key_Up);
+    QVERIFY(last->Top() < places.last().y());
+    QCOMPARE(RectOf(src), source);
+    // One undo takes back one paste.
+    const int count = Models(m_w->ShownPage()).size();
+    m_w->History().Undo();
+    m_w->History().Undo();
+    QCOMPARE(Models(m_w->ShownPage()).size(), count - 1);
 }
 
 void tst_designedit::commandFailuresAndShortcuts() {
@@ -748,6 +824,78 @@ void tst_designedit::savedEditsReopenUnchanged() {
     QCOMPARE(b.readAll(), bytes);
     QVERIFY(bytes.contains("Slider_1"));
     QVERIFY(bytes.contains("Combo_2"));
+}
+
+void tst_designedit::TypeIntoGrid(const QString& name, const QString& text) {
+    uctlPropertyGrid& grid = *m_w->PropertyGrid();
+    auto* list = grid.findChild<QTableView*>();
+    QVERIFY(list);
+    qint32 row = -1;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (grid.CellText(r, 0) == name) row = r;
+    QVERIFY2(row >= 0, qPrintable(name));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+    for (QChar c : text) {
+        QWidget* to = QApplication::focusWidget();
+        QTest::keyClick(to && to->window() == m_w.get() ? to : list, c.toLatin1());
+    }
+    WindowKey(Qt::Key_Return);
+    QVERIFY(!grid.CurrentEditControl());
+}
+
+// The place on the toolbar and the z-order window's list follow the document
+// after a drag, its undo and redo, a value typed into the grid, and the undo of
+// a reflected order (which also gives back the saved state).
+void tst_designedit::viewsFollowEachStep() {
+    Open();
+    const CtrlRef a = Add(KIND_LABEL, 600, 600, 1500, 600);
+    Add(KIND_BUTTON, 3000, 1800, 1500, 600);
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    const QRect start = RectOf(a);
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, Px(700, 700));
+    QCOMPARE(Canvas()->GetCurrentControl(), a->m_objCtrl.data());
+    Drag(Px(700, 700), Px(700, 700) + QPoint(40, 20));
+    const QRect moved = start.translated(600, 300);
+    QCOMPARE(RectOf(a), moved);
+    QCOMPARE(m_w->InformationText(), Info(489, moved));
+    WindowKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(RectOf(a), start);
+    QCOMPARE(m_w->InformationText(), Info(489, start));
+    WindowKey(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(RectOf(a), moved);
+    QCOMPARE(m_w->InformationText(), Info(489, moved));
+    TypeIntoGrid(QStringLiteral("Left"), QStringLiteral("2400"));
+    const QRect typed(2400, moved.y(), moved.width(), moved.height());
+    QCOMPARE(RectOf(a), typed);
+    QCOMPARE(m_w->InformationText(), Info(489, typed));
+    WindowKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(RectOf(a), moved);
+    QCOMPARE(m_w->InformationText(), Info(489, moved));
+
+    // The panel as it stands counts as saved; the z-order window reflects the
+    // reverse order, then Ctrl+Z in the main window takes it back.
+    m_w->History().SetClean();
+    m_w->EditToolbarClick(QStringLiteral("zorder"));
+    auto* d = m_w->findChild<frmZOrderSetting*>();
+    QVERIFY(d && d->isVisible());
+    const QStringList before = d->RowTexts();
+    QCOMPARE(before, (QStringList{"1 - Button_1", "2 - Label_1"}));
+    auto* rows = d->findChild<QTableWidget*>(QStringLiteral("grdList"));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 1)).center());
+    auto* bar = d->findChild<QToolBar*>(QStringLiteral("tbrList"));
+    QTest::mouseClick(bar->widgetForAction(d->Button("down")), Qt::LeftButton);
+    QTest::mouseClick(bar->widgetForAction(d->Button("reflection")), Qt::LeftButton);
+    QCOMPARE(d->RowTexts(), (QStringList{"1 - Label_1", "2 - Button_1"}));
+    QVERIFY(g_bModified);
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    WindowKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(d->RowTexts(), before);
+    QVERIFY(!g_bModified);
+    WindowKey(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(d->RowTexts(), (QStringList{"1 - Label_1", "2 - Button_1"}));
+    QVERIFY(g_bModified);
 }
 
 QTEST_MAIN(tst_designedit)
