@@ -1,7 +1,8 @@
 // Large pages through the main window as the program runs them (offscreen display,
 // real canvases, live controls and painting):
-//   open  read + attach + first paint of one page of 1,000 and of 5,000 labels, and
-//         of 100 and of 500 empty pages; CPU time of the process and its ratio to
+//   open  read + attach + first paint of one page of 1,000 and of 5,000 labels, of
+//         100 and of 500 empty pages, and (opened again in one process only) of
+//         1,000 and of 4,000 empty pages; CPU time of the process and its ratio to
 //         the smaller size (linear: 5x the controls costs about 5x), opened again
 //         in one process and as the first open of a fresh process.
 //   run   one page of 1,000 and of 5,000 labels whose captions are bound to an
@@ -228,7 +229,8 @@ double FreshOpenCpu(bool labels, int n) {
 void BenchOpen(const QString& dir, clsPaintCounter& paints) {
     std::printf("\nopen (read + attach + first paint), CPU ms of the process\n");
     std::printf("%-22s %10s %10s %10s %14s\n", "panel", "cpu ms", "wall ms", "ratio", "labels painted");
-    for (const Pair& p : {Pair{"labels on one page", 1000, 5000, true}, Pair{"empty pages", 100, 500, false}}) {
+    for (const Pair& p : {Pair{"labels on one page", 1000, 5000, true}, Pair{"empty pages", 100, 500, false},
+                          Pair{"empty pages", 1000, 4000, false}}) {
         double smallCpu = 0;
         for (int n : {p.small, p.large}) {
             const QString path = dir + QStringLiteral("/open_%1_%2.xml").arg(p.labels ? "labels" : "pages").arg(n);

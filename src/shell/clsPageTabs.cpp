@@ -10,6 +10,7 @@
 #include "shell/clsDesignToolbars.h"
 #include <QScopedValueRollback>
 #include <QTabBar>
+#include <utility>
 
 namespace qv {
 
@@ -55,6 +56,12 @@ void clsPageTabs::UnloadCanvas(qint32 lIndex) {
 }
 
 qint32 clsPageTabs::GetPageEmptyNo() const {
+    // While the canvases 1..n stand without a gap (pages were only added, as when a
+    // file is opened) the next is n + 1, found without a scan: a scan for every
+    // page attached made opening N pages cost N * N look-ups.
+    const qsizetype numbered = m_uctlPage1.size() - (m_uctlPage1.contains(0) ? 1 : 0);
+    if (numbered == 0) return 1;
+    if (m_uctlPage1.firstKey() >= 0 && m_uctlPage1.lastKey() == numbered) return qint32(numbered) + 1;
     qint32 i = 1;
     while (m_uctlPage1.value(i)) ++i;
     return i;
@@ -70,7 +77,8 @@ PageRef clsPageTabs::PageOfTabIndex(int index) const {
 }
 
 int clsPageTabs::TabIndexOfPage(const clsPage* page) const {
-    for (int i = 0; i < m_tabPage.count(); ++i)
+    // From the end: the pages of a closing panel go from the last tab on.
+    for (int i = m_tabPage.count() - 1; i >= 0; --i)
         if (PageOfTabIndex(i).get() == page) return i;
     return -1;
 }
@@ -137,7 +145,8 @@ bool clsPageTabs::AttachPage(const PageRef& cPage, bool bInteractive, qint32 lPo
         // 10.
         m_tabPage.setTabData(tab, TabTag(key, cPage));
         m_tabPage.setTabText(tab, cPage->Name());
-        SelectTab(tab + 1);
+        if (m_lMany > 0) m_lManySelect = tab + 1;
+        else SelectTab(tab + 1);
         // 11.
         m_w.PagesChanged();
         return true;
@@ -172,7 +181,10 @@ void clsPageTabs::DeletePage(const PageRef& cPage, bool bConfirm) {
             m_tabPage.removeTab(tab);
         }
         // 5.
-        if (m_tabPage.count() > 0) SelectTab(1);
+        if (m_tabPage.count() > 0) {
+            if (m_lMany > 0) m_lManySelect = 1;
+            else SelectTab(1);
+        }
         // 6.
         if (m_tabPage.count() < 2) m_w.PagesChanged();
     } catch (const std::exception& e) {
@@ -180,12 +192,31 @@ void clsPageTabs::DeletePage(const PageRef& cPage, bool bConfirm) {
     }
 }
 
+void clsPageTabs::BeginManyPages() {
+    if (m_lMany++ > 0) return;
+    m_lManySelect = 0;
+    // A shown strip lays all its tabs out again after every tab added, renamed or
+    // removed; a hidden one once, when it is shown again.
+    m_bManyHidStrip = !m_tabPage.isHidden();
+    if (m_bManyHidStrip) m_tabPage.hide();
+}
+
+void clsPageTabs::EndManyPages() {
+    if (m_lMany == 0 || --m_lMany > 0) return;
+    if (m_bManyHidStrip) m_tabPage.show();
+    m_bManyHidStrip = false;
+    const qint32 select = std::exchange(m_lManySelect, 0);
+    if (select >= 1 && select <= m_tabPage.count()) SelectTab(select);
+}
+
 void clsPageTabs::DeleteAllPages() {
-    const int n = m_tabPage.count();
-    for (int k = 0; k < n; ++k) {
-        const PageRef page = PageOfTabIndex(0);
-        if (page) DeletePage(page, false);
-        else break;
+    // From the last tab on: the panel's collection and the strip then drop their
+    // last entry each time instead of moving all the others.
+    {
+        const clsManyPages many(*this);
+        for (int k = m_tabPage.count() - 1; k >= 0; --k) {
+            if (const PageRef page = PageOfTabIndex(k)) DeletePage(page, false);
+        }
     }
     m_lUniqueID = 0;
     const QSignalBlocker block(&m_tabPage);

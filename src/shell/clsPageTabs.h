@@ -104,7 +104,16 @@ public:
     // Detaches a page with its tab and canvas (after asking, text 107, when
     // bConfirm) and removes it from the panel; the first tab is selected then.
     void DeletePage(const std::shared_ptr<clsPage>& cPage, bool bConfirm);
+    // Every page goes, from the last tab on (a clsManyPages scope of its own).
     void DeleteAllPages();
+
+    // Many pages attached or detached in a row (a file opened, a panel closed):
+    // between Begin and End (nested pairs count) the strip is hidden and no tab is
+    // selected; End selects the tab the last attach or delete would have selected,
+    // once. Selecting a tab lays out the strip and refreshes the lock picture of
+    // every tab, so doing it per page made opening N pages cost N * N.
+    void BeginManyPages();
+    void EndManyPages();
 
 private:
     void UnloadCanvas(qint32 lIndex);
@@ -120,6 +129,21 @@ private:
     qint32 m_lUniqueID = 0;
     std::weak_ptr<clsPage> m_objShownPage; // the page whose canvas is shown
     bool m_bTabSwitching = false;
+    int m_lMany = 0;            // depth of BeginManyPages
+    qint32 m_lManySelect = 0;   // the tab (from 1) EndManyPages selects; 0 none
+    bool m_bManyHidStrip = false;
+};
+
+// BeginManyPages / EndManyPages for a scope.
+class clsManyPages {
+public:
+    explicit clsManyPages(clsPageTabs& tabs) : m_tabs(tabs) { m_tabs.BeginManyPages(); }
+    ~clsManyPages() { m_tabs.EndManyPages(); }
+    clsManyPages(const clsManyPages&) = delete;
+    clsManyPages& operator=(const clsManyPages&) = delete;
+
+private:
+    clsPageTabs& m_tabs;
 };
 
 } // namespace qv

@@ -18,6 +18,7 @@
 #include "platform/modLocale.h"
 #include "platform/modReflection.h"
 #include "platform/modVariant.h"
+#include "shell/clsPageTabs.h"
 #include "platform/modWindowOrder.h"
 #include "platform/modWindows.h"
 #include "properties/modPropertyCatalogue.h"
@@ -173,15 +174,9 @@ bool clsPanelFiles::SaveFile(const QString& strPath) {
 }
 
 bool clsPanelFiles::LoadPanelPages() {
-    // A shown strip lays all its tabs out again after every tab added or renamed;
-    // a hidden one once, when it is shown again.
+    // The strip hidden and one tab selected at the end, not one per page.
     IDesignHost& host = m_w.DesignHost();
-    QTabBar* strip = host.TabStrip();
-    const bool stripShown = !strip->isHidden();
-    if (stripShown) strip->hide();
-    const auto showStrip = qScopeGuard([&] {
-        if (stripShown) strip->show();
-    });
+    const clsManyPages many(m_w.PageTabs());
     const PagesRef panel = host.Pages();
     for (qint32 i = 1; panel && i <= panel->Count(); ++i) {
         const PageRef page = panel->Item(i);

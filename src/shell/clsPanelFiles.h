@@ -30,6 +30,7 @@ class clsPage;
 class clsPages;
 class clsPanelFile;
 class IDesignHost;
+class clsPageTabs;
 class uctlPage;
 
 // What the panel files need of the main window beside its design host.
@@ -47,6 +48,8 @@ public:
     virtual void PanelShown() = 0;
     // The control last copied belongs to the panel that went.
     virtual void ForgetCopiedControl() = 0;
+    // The page tabs, for attaching a file's pages in one go (clsManyPages).
+    virtual clsPageTabs& PageTabs() = 0;
 };
 
 class clsPanelFiles : public QObject {

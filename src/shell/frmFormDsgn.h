@@ -285,6 +285,7 @@ private:
     void SetPanel(const std::shared_ptr<clsPages>& pages) override;
     void PanelShown() override;
     void ForgetCopiedControl() override;
+    clsPageTabs& PageTabs() override { return *m_objTabs; }
 
     // ---- state
     bool m_bLoaded = false;

@@ -156,6 +156,7 @@ private slots:
     void libraryMovedThenCopied();
     void saveFailsWhenAPictureCannotBeCarried();
     void designerSavesWhatAHeadlessReadKeeps();
+    void manyPagesSelectOneTab();
     void failedOpenKeepsPanel_data();
     void failedOpenKeepsPanel();
     void openFileWithoutPages();
@@ -969,6 +970,51 @@ void tst_formdsgn::designerSavesWhatAHeadlessReadKeeps() {
     QCOMPARE(designer.filter(QStringLiteral("<Font")),
              QStringList(3, QStringLiteral("<Font VT=\"8\">") + DefaultFontText() + QStringLiteral("</Font>"))
                  << QStringLiteral("<Font VT=\"8\">Arial,12.5,False,True,False,False</Font>"));
+}
+
+// A file of many pages selects one tab when it is open, not one per page as each
+// is attached: every selection laid the strip out and refreshed the lock picture
+// of every tab, so opening N pages cost N * N. The panel going before the next
+// open selects none either. What shows at the end is what attaching one by one
+// left: the last page with its canvas (the only one shown), a lock picture on the
+// locked pages' tabs, canvases numbered 1..N in tab order.
+void tst_formdsgn::manyPagesSelectOneTab() {
+    constexpr int kPages = 40;
+    QByteArray pages;
+    for (int i = 1; i <= kPages; ++i)
+        pages += "<clsPage Object=\"True\" Index=\"" + QByteArray::number(i) + "\"><Name VT=\"8\">P" +
+                 QByteArray::number(i) + "</Name><Locked>" + (i == 3 || i == 7 ? "True" : "False") +
+                 "</Locked></clsPage>\n";
+    const QString path = m_dir->path() + "/many.xml";
+    WriteFile(path, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<clsPages Object=\"True\">\n"
+                    "<Collection Object=\"True\" Property=\"m_colPages\">\n" +
+                        pages + "</Collection></clsPages>\n");
+    auto w = NewWindow();
+    QTabBar* strip = w->TabStrip();
+    for (int round = 0; round < 2; ++round) {
+        QSignalSpy selected(strip, &QTabBar::currentChanged);
+        QVERIFY(w->OpenFile(path));
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(w->TabCount(), kPages);
+        QCOMPARE(strip->currentIndex(), kPages - 1);
+        QCOMPARE(w->ShownPage()->Name(), QStringLiteral("P%1").arg(kPages));
+        QVERIFY(!strip->isHidden());
+        for (int t = 0; t < kPages; ++t) {
+            const PageRef page = w->PageOfTab(t + 1);
+            QVERIFY(page);
+            QCOMPARE(page->m_uctlPageIndex, t + 1);
+            QCOMPARE(w->PageCanvas(t + 1)->isHidden(), t != kPages - 1);
+            QCOMPARE(!strip->tabIcon(t).isNull(), t == 2 || t == 6);
+        }
+    }
+    // A page added after them takes the next canvas; one deleted leaves a gap
+    // that the next page fills.
+    w->EditToolbarClick("addpage");
+    QCOMPARE(w->ShownPage()->m_uctlPageIndex, kPages + 1);
+    w->DeletePage(w->PageOfTab(5), false);
+    w->EditToolbarClick("addpage");
+    QCOMPARE(w->ShownPage()->m_uctlPageIndex, 5);
+    w->Unload();
 }
 
 void tst_formdsgn::failedOpenKeepsPanel_data() {
