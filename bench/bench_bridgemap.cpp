@@ -1,6 +1,7 @@
 // Reading tag maps with `quorvel-bridge --check`: peak memory of the process as a
 // multiple of the map's size, and time, for a plain map of many tags and for maps
 // of deep nesting and long keys (which once took about 200 times their size).
+#include "QuorvelPaths.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

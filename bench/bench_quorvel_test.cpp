@@ -5,6 +5,7 @@
 // a step (parsing is the same size for both; reporting a TAP line is part of it).
 //
 // Usage: bench_quorvel_test [ticks] [repetitions]   (defaults 2000, 3)
+#include "QuorvelPaths.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,6 @@
 // The alarm map: a good map read whole, and bad maps as a table, each fault with
 // the file's line and the JSON path.
+#include "QuorvelPaths.h"
 #include "alarms/clsAlarmMap.h"
 #include <QtTest>
 

@@ -2,6 +2,7 @@
 // PrivateBus: a session bus of the test's own (dbus-daemon with the build's
 // session.conf), so that automation tests never touch the user's bus and the
 // bus activates this build's quorvel. The daemon ends with the object.
+#include "QuorvelPaths.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>

@@ -3,6 +3,7 @@
 // on Debian's python3-pymodbus, run as a child process. Start() waits until it
 // serves; Set()/Get() change and read its values through its standard input;
 // Writes() are the writes it took, as "UNIT FUNCTION ADDRESS V..." lines.
+#include "QuorvelPaths.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>

@@ -4,6 +4,7 @@
 // panel's Start button held down reaches the server's coil and letting go clears
 // it. Also the program's life: --status while it runs, a second bridge on the same
 // map refused, SIGTERM ending it cleanly with its state element back to False.
+#include "QuorvelPaths.h"
 #include "ModbusTestServer.h"
 #include "support/TestHome.h"
 #include "canvas/ILiveControl.h"

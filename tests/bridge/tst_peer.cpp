@@ -2,6 +2,7 @@
 // modbus_peer.py): operator writes to a value the device keeps changing, values
 // the device never took, replies from the wrong unit, servers that accept and then
 // fail, and reconnect pauses.
+#include "QuorvelPaths.h"
 #include "BridgeRig.h"
 #include "ModbusPeer.h"
 #include "ModbusTestServer.h"

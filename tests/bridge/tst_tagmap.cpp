@@ -1,5 +1,6 @@
 // The tag map: what a good map turns into, every kind of fault refused with the
 // line a person must look at, and passwords taken only from where they may be.
+#include "QuorvelPaths.h"
 #include "bridge/clsTagMap.h"
 #include "bridge/modTagCsv.h"
 #include "platform/clsError.h"

@@ -1,6 +1,7 @@
 // The history map: the example read whole, bad maps as a table (each fault with
 // the file's line and JSON path), overlapping element ranges, and a map of very
 // many single elements.
+#include "QuorvelPaths.h"
 #include "history/clsHistoryMap.h"
 #include <QtTest>
 

@@ -2,6 +2,7 @@
 // only, with a live control and a picture lookup of its own, so the models must reach
 // their controls and pictures through the interfaces the document defines. Its sources
 // must name nothing of the layers above.
+#include "QuorvelPaths.h"
 #include "model/IPictureLookup.h"
 #include "model/ILiveControl.h"
 #include "model/clsCtrlBase.h"

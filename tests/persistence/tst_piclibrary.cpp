@@ -4,6 +4,7 @@
 // library copies that fail to sync (the save's move across file systems keeps the
 // source), and imports of what is no regular file or too large, read off this
 // thread while its events go on.
+#include "QuorvelPaths.h"
 #include "persistence/modFile.h"
 #include "persistence/modPicLib.h"
 #include "persistence/modTempPicLib.h"

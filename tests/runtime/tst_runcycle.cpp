@@ -5,6 +5,7 @@
 // running), the stop pass, the order of kinds, the error report (format, never
 // stacked, not repeated), a failing store reported once and recovering, two
 // processes on one SQLite file, and a Redis server stopped and started again.
+#include "QuorvelPaths.h"
 #include "RedisTestServer.h"
 #include "RunFixture.h"
 #include "canvas/uctlImage.h"

@@ -2,6 +2,7 @@
 // and what each medium adds: outside writers (sqlite3 shell, redis-cli through the
 // write script, a second process), cheap change detection, and a Redis server
 // that goes away and comes back.
+#include "QuorvelPaths.h"
 #include "RedisTestServer.h"
 #include "platform/clsObject.h"
 #include "runtime/clsMemoryVarStore.h"
