@@ -31,25 +31,34 @@ clsPageTabStrip::Key clsPageTabStrip::KeyOf(int index) const {
     return k;
 }
 
+void clsPageTabStrip::SetQuickSizes(bool bQuick) {
+    if (m_bQuick == bQuick) return;
+    m_bQuick = bQuick;
+    // The next layout measures with the true sizes.
+    if (!bQuick) updateGeometry();
+}
+
 QSize clsPageTabStrip::tabSizeHint(int index) const {
+    if (m_bQuick && m_szLastHint.isValid()) return m_szLastHint;
     const Key key = KeyOf(index);
     if (!key.bValid) return QTabBar::tabSizeHint(index);
-    if (const auto it = m_hashHint.constFind(key); it != m_hashHint.cend()) return *it;
+    if (const auto it = m_hashHint.constFind(key); it != m_hashHint.cend()) return m_szLastHint = *it;
     ++m_llMeasured;
     const QSize size = QTabBar::tabSizeHint(index);
     if (m_hashHint.size() >= kMaxRemembered) m_hashHint.clear();
     m_hashHint.insert(key, size);
-    return size;
+    return m_szLastHint = size;
 }
 
 QSize clsPageTabStrip::minimumTabSizeHint(int index) const {
+    if (m_bQuick && m_szLastMinimum.isValid()) return m_szLastMinimum;
     const Key key = KeyOf(index);
     if (!key.bValid) return QTabBar::minimumTabSizeHint(index);
-    if (const auto it = m_hashMinimum.constFind(key); it != m_hashMinimum.cend()) return *it;
+    if (const auto it = m_hashMinimum.constFind(key); it != m_hashMinimum.cend()) return m_szLastMinimum = *it;
     const QSize size = QTabBar::minimumTabSizeHint(index);
     if (m_hashMinimum.size() >= kMaxRemembered) m_hashMinimum.clear();
     m_hashMinimum.insert(key, size);
-    return size;
+    return m_szLastMinimum = size;
 }
 
 void clsPageTabStrip::changeEvent(QEvent* event) {

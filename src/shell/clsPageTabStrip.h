@@ -25,6 +25,13 @@ public:
     // Tabs measured through the style so far (tests).
     qint64 Measurements() const { return m_llMeasured; }
 
+    // While many tabs are added to the hidden strip in a row: every tab is taken
+    // to be as large as the last one measured, without a look-up. The toolkit's
+    // bar (6.4) lays all its tabs out after every tab added, even when hidden, so
+    // N pages cost N * N size look-ups; sizes never shown need not be right. The
+    // strip lays itself out with the true sizes once it is shown again.
+    void SetQuickSizes(bool bQuick);
+
 protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
@@ -53,6 +60,8 @@ private:
     mutable QSize m_szIcon;
     mutable int m_lShape = -1, m_lElide = -1;
     mutable qint64 m_llMeasured = 0;
+    bool m_bQuick = false;
+    mutable QSize m_szLastHint, m_szLastMinimum;
 };
 
 } // namespace qv

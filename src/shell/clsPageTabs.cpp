@@ -8,6 +8,7 @@
 #include "platform/modReflection.h"
 #include "platform/modVariant.h"
 #include "shell/clsDesignToolbars.h"
+#include "shell/clsPageTabStrip.h"
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <utility>
@@ -199,10 +200,17 @@ void clsPageTabs::BeginManyPages() {
     // removed; a hidden one once, when it is shown again.
     m_bManyHidStrip = !m_tabPage.isHidden();
     if (m_bManyHidStrip) m_tabPage.hide();
+    if (auto* strip = dynamic_cast<clsPageTabStrip*>(&m_tabPage)) strip->SetQuickSizes(true);
 }
 
 void clsPageTabs::EndManyPages() {
     if (m_lMany == 0 || --m_lMany > 0) return;
+    // A page names the current tab when its name is set (the page being edited is
+    // the one shown); pages read while no tab was selected for them named the
+    // first one, so every tab takes its own page's name again.
+    for (int i = 0; i < m_tabPage.count(); ++i)
+        if (const PageRef page = PageOfTabIndex(i)) m_tabPage.setTabText(i, page->Name());
+    if (auto* strip = dynamic_cast<clsPageTabStrip*>(&m_tabPage)) strip->SetQuickSizes(false);
     if (m_bManyHidStrip) m_tabPage.show();
     m_bManyHidStrip = false;
     const qint32 select = std::exchange(m_lManySelect, 0);

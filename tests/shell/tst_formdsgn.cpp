@@ -1003,6 +1003,7 @@ void tst_formdsgn::manyPagesSelectOneTab() {
             const PageRef page = w->PageOfTab(t + 1);
             QVERIFY(page);
             QCOMPARE(page->m_uctlPageIndex, t + 1);
+            QCOMPARE(strip->tabText(t), QStringLiteral("P%1").arg(t + 1));
             QCOMPARE(w->PageCanvas(t + 1)->isHidden(), t != kPages - 1);
             QCOMPARE(!strip->tabIcon(t).isNull(), t == 2 || t == 6);
         }
