@@ -3,6 +3,7 @@
 // for every value within the text, and memory held by the loader within a fixed
 // multiple of the input (each nesting level once kept a copy of the whole path,
 // about 200 times the file's size).
+// fuzz-max-len: 1048576
 #include "FuzzMain.h"
 #include "bridge/clsTagMap.h"
 #include "service/clsJsonMap.h"

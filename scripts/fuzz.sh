@@ -14,11 +14,16 @@ status=0
 for exe in "$build"/fuzz/fuzz_*; do
   [ -f "$exe" ] && [ -x "$exe" ] || continue # not the generated folders beside them
   name=$(basename "$exe")
+  # FUZZ_ONLY="fuzz_a fuzz_b" runs just those.
+  if [ -n "${FUZZ_ONLY:-}" ] && [[ " $FUZZ_ONLY " != *" $name "* ]]; then continue; fi
   seeds="$src/fuzz/corpus/$name"
   work="$build/fuzz/corpus-$name"
   mkdir -p "$work"
   log="$build/fuzz/$name.log"
-  if (cd "$build/fuzz" && "$exe" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  # Targets about sizes say how long their inputs may grow ("// fuzz-max-len: N").
+  max_len=$(grep -o 'fuzz-max-len: *[0-9]*' "$src/fuzz/$name.cpp" 2>/dev/null | grep -o '[0-9]*$' || true)
+  max_len=${max_len:-65536}
+  if (cd "$build/fuzz" && "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$work" "$seeds") >"$log" 2>&1; then
     result="no findings"
   else

@@ -46,6 +46,9 @@ bool IsCompleteBmp(const QByteArray& b) {
     if (offset < kFileHeader + infoSize || offset >= static_cast<quint64>(b.size())) return false;
     if (width <= 0 || height == 0) return false;
     const qint64 rows = height < 0 ? -height : height;
+    // Run-length data of a few dozen bytes can promise a picture of gigabytes, which
+    // the run cycle would allocate and fill while the window waits.
+    if (width * rows > clsCtrlImage::kMaxVariablePicturePixels) return false;
     switch (compression) {
     case 0: // plain pixels
     case 3: // bit fields

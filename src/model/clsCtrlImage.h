@@ -31,7 +31,9 @@ public:
 
     // A picture object (QPixmap in a QVariant) made from a bitmap: a QImage, a
     // QPixmap or the bytes of a BMP file. None (an empty QVariant) for a null or
-    // unreadable bitmap.
+    // unreadable bitmap, for BMP bytes that are cut off, and for BMP bytes of more
+    // than kMaxVariablePicturePixels pixels.
+    static constexpr qint64 kMaxVariablePicturePixels = 4096 * 4096;
     static QVariant BmpToPicture(const QVariant& hBmp);
 
     // File name of a picture in the picture library; "" shows none.

@@ -103,6 +103,39 @@ QByteArray Bmp256() {
     return b;
 }
 
+// A run-length coded 256-colour BMP: each row one run of `width` pixels of index
+// 1 (green), then end of line; end of bitmap after the last row. A few bytes
+// describe any width.
+QByteArray Rle8(quint32 width, int height) {
+    QByteArray runs;
+    for (int y = 0; y < height; ++y) {
+        for (quint32 left = width; left > 0;) {
+            const quint32 n = std::min<quint32>(left, 255);
+            runs += char(n);
+            runs += char(1);
+            left -= n;
+        }
+        runs += QByteArray("\0\0", 2);
+    }
+    runs += QByteArray("\0\1", 2);
+    QByteArray b(1078, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLE(b, 10, 1078, 4);
+    PutLE(b, 14, 40, 4);
+    PutLE(b, 18, width, 4);
+    PutLE(b, 22, height, 4);
+    PutLE(b, 26, 1, 2);
+    PutLE(b, 28, 8, 2);
+    PutLE(b, 30, 1, 4);
+    PutLE(b, 34, runs.size(), 4);
+    PutLE(b, 46, 256, 4);
+    PutLE(b, 54 + 4 * 1, 0x0000FF00, 4);
+    b += runs;
+    PutLE(b, 2, b.size(), 4);
+    return b;
+}
+
 QPixmap LivePicture(const Fixture& f) { return f.LiveProp("Picture").value<QPixmap>(); }
 
 } // namespace
@@ -612,6 +645,13 @@ private slots:
         QTest::newRow("random with BM") << QVariant(randomWithMagic) << false << true;
         QTest::newRow("claims 60000 x 60000") << QVariant(huge) << false << true;
         QTest::newRow("offset past the end") << QVariant(badOffset) << false << true;
+        QTest::newRow("run-length 8 x 3") << QVariant(Rle8(8, 3)) << true << false;
+        // Six bytes of runs that promise a picture 16 million pixels wide: 130 MB to
+        // decode while the window waits.
+        QByteArray bomb = Rle8(1, 1);
+        PutLE(bomb, 18, 16449540, 4);
+        PutLE(bomb, 22, 2, 4);
+        QTest::newRow("run-length promising 16 million x 2") << QVariant(bomb) << false << true;
         QTest::newRow("empty bytes") << QVariant(QByteArray()) << false << true;
         QTest::newRow("text is no bitmap") << QVariant(QString::fromLatin1(bmp24)) << false << false;
         QTest::newRow("number is no bitmap") << QVariant(42) << false << false;
@@ -636,6 +676,9 @@ private slots:
                 QCOMPARE(img.height(), 30);
                 QCOMPARE(img.pixelColor(5, 5), QColor(Qt::red));
                 QCOMPARE(img.pixelColor(35, 25), QColor(Qt::blue));
+            } else if (img.width() == 8) {
+                QCOMPARE(img.size(), QSize(8, 3));
+                QCOMPARE(img.pixelColor(7, 2), QColor(0, 255, 0));
             } else {
                 QCOMPARE(img.size(), QSize(5, 2));
                 QCOMPARE(img.pixelColor(0, 0), QColor(0, 255, 0)); // top row: index 1
