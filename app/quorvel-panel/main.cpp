@@ -34,6 +34,8 @@ Commands:
                                 and those the designer would refuse (page,
                                 control, property, message) and warn about
                                 variables written by more than one property
+                                and pictures only newer readers know (PNG,
+                                .jpeg)
   convert IN OUT [--encoding shift_jis|utf-8|utf-16]
                                 read a panel file and write it again (default
                                 encoding Shift_JIS)
@@ -151,7 +153,7 @@ int RunCheck(const QStringList& args) {
                 TsvField(r.strProperty) + QLatin1Char('\t') + TsvField(r.strMessage) + QLatin1Char('\n');
     }
     Out(text);
-    for (const QString& w : SharedOutputWarnings(CollectBindings(pages))) {
+    for (const QString& w : SharedOutputWarnings(CollectBindings(pages)) + PictureFormatWarnings(pages)) {
         const QByteArray b = (QStringLiteral("warning: ") + w + QLatin1Char('\n')).toUtf8();
         std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
     }

@@ -4,11 +4,13 @@
 #include "model/modModels.h"
 #include "model/modNotation.h"
 #include "persistence/clsPanelFile.h"
+#include "persistence/modPicLib.h"
 #include "platform/clsMessageService.h"
 #include "platform/modReflection.h"
 #include "platform/modVariant.h"
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 
 namespace qv {
@@ -176,6 +178,32 @@ QList<PanelRefusal> LoadChangeRefusals(clsPages& pages, const QList<PanelLoadCha
         r.strProperty = c.strProperty;
         r.strMessage = QStringLiteral("\"%1\" %2").arg(c.strText, c.strWhat);
         out.append(r);
+    }
+    return out;
+}
+
+QStringList PictureFormatWarnings(clsPages& pages) {
+    const clsStoredReadScope stored;
+    QStringList out;
+    // A name is what stands between separators of a picture text ("a.png",
+    // "1:a.png,2:b.bmp;#+3"): whatever ends in a newer type's extension.
+    static const QRegularExpression name(QStringLiteral("[^\\s,;:|#\"]+"));
+    for (qint32 p = 1; p <= pages.Count(); ++p) {
+        const PageRef page = pages.Item(p);
+        if (!page) continue;
+        ForEachModel(*page, [&](qint32, clsCtrlBase& model) {
+            ForEachScalar(model, [&](const clsMemberInfo& m, const QString& text) {
+                if (!m.strName.contains(QLatin1String("Picture"))) return;
+                for (auto it = name.globalMatch(text); it.hasNext();) {
+                    const QString file = it.next().captured(0);
+                    if (!PictureNeedsNewerReader(file)) continue;
+                    out.append(QStringLiteral("page %1 %2 %3 uses \"%4\": a reader of this panel must know PNG "
+                                              "and JPEG (.jpeg) pictures")
+                                   .arg(p)
+                                   .arg(model.m_strKey, m.strName, file));
+                }
+            });
+        });
     }
     return out;
 }

@@ -43,6 +43,10 @@ QList<PanelRefusal> CheckPanelValues(clsPages& pages);
 // message names the stored text and what a load does instead.
 QList<PanelRefusal> LoadChangeRefusals(clsPages& pages, const QList<PanelLoadChange>& changes);
 
+// Picture properties naming a picture of a type older panel readers do not know
+// (PNG, .jpeg), one text per property.
+QStringList PictureFormatWarnings(clsPages& pages);
+
 // Output bindings ("-" or "*") that share a variable, one text per variable.
 QStringList SharedOutputWarnings(const QList<PanelBinding>& bindings);
 

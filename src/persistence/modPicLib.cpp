@@ -37,8 +37,14 @@ void WarnLoadFailed() {
 } // namespace
 
 const QStringList& PictureExtensions() {
-    static const QStringList ext{"bmp", "gif", "jpg", "ico", "cur", "rle", "wmf", "emf"};
+    static const QStringList ext{"bmp", "gif", "jpg", "ico", "cur", "rle", "wmf", "emf", "png", "jpeg"};
     return ext;
+}
+
+bool PictureNeedsNewerReader(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
 }
 
 void ClearPictureLibrary() { Library().clear(); }

@@ -20,8 +20,12 @@ struct clsPicLibEntry {
     QString strFileName;
 };
 
-// The eight extensions a library picture may have.
+// The extensions a library picture may have: the eight every panel reader knows,
+// then png and jpeg.
 const QStringList& PictureExtensions();
+// True for a picture name of a type older panel readers do not know (PNG, and
+// JPEG under .jpeg): a panel that uses one needs a reader that knows it.
+bool PictureNeedsNewerReader(const QString& fileName);
 
 // Rebuilds the library from g_strPicLibFolderPath. Files whose format cannot be
 // loaded are not pictures and are left out. False (with a warning box, text 491)

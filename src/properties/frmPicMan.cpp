@@ -230,7 +230,8 @@ void frmPicMan::ShowPreview(const QString& strName) {
 
 void frmPicMan::cmdImport_Click() {
     if (m_lShowType != 0) return;
-    const QString filter = QStringList{LStr(492), LStr(493), LStr(494), LStr(495)}.join(QLatin1Char('|'));
+    const QString filter =
+        QStringList{LStr(492), LStr(8033), LStr(493), LStr(494), LStr(495)}.join(QLatin1Char('|'));
     const QString path = ShowFileDialog(0, filter, LastImportFolder(), 0);
     if (path.isEmpty()) return;
     LastImportFolder() = QFileInfo(path).absolutePath();

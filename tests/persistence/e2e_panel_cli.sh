@@ -133,6 +133,31 @@ check "demo binds variables 1-20 once each" "$(seq 1 20 | paste -sd' ')" \
 check "shared output: exit 0" 0 "$(rc "$tool" check "$work/small.xml")"
 check "shared output warning" "warning: variable 11 is written by page 1 Button_1 VarsValue, page 2 Check_1 Value" \
   "$("$tool" check "$work/small.xml" 2>&1 >/dev/null | grep '^warning')"
+# A picture only newer readers know is named: a warning, the check still passes.
+cat > "$work/png.xml" <<'EOF'
+<?xml version="1.0" encoding="Shift_JIS"?>
+<clsPages Object="True">
+  <Collection Object="True" Property="m_colPages">
+    <clsPage Object="True" Index="1">
+      <Collection Object="True" Property="m_colImageCtrls">
+        <clsCtrlImage Object="True" Index="1">
+          <m_strKey VT="8">Image_1</m_strKey>
+          <Picture VT="8">valve.png</Picture>
+        </clsCtrlImage>
+        <clsCtrlImage Object="True" Index="2">
+          <m_strKey VT="8">Image_2</m_strKey>
+          <Picture VT="8">pump.bmp</Picture>
+        </clsCtrlImage>
+      </Collection>
+      <Name VT="8">P</Name>
+    </clsPage>
+  </Collection>
+</clsPages>
+EOF
+check "png picture: exit 0" 0 "$(rc "$tool" check "$work/png.xml")"
+check "png picture warning" \
+  'warning: page 1 Image_1 Picture uses "valve.png": a reader of this panel must know PNG and JPEG (.jpeg) pictures' \
+  "$("$tool" check "$work/png.xml" 2>&1 >/dev/null | grep '^warning')"
 cat > "$work/refused.xml" <<'EOF'
 <?xml version="1.0" encoding="Shift_JIS"?>
 <clsPages Object="True">

@@ -189,7 +189,9 @@ void tst_picman::import_data() {
     QTest::newRow("duplicate in another letter case") << "a.bmp" << QByteArray() << 496;
     QTest::newRow("text file named .bmp") << "x.bmp" << QByteArray("just some text\n") << 547;
     QTest::newRow("empty file") << "e.gif" << QByteArray("") << 547;
-    QTest::newRow("picture of an unlisted type") << "pic.png" << QByteArray() << 547;
+    QTest::newRow("PNG picture") << "pic.png" << QByteArray() << 0;
+    QTest::newRow("JPEG picture named .jpeg") << "pic.jpeg" << QByteArray() << 0;
+    QTest::newRow("picture of an unlisted type") << "pic.tga" << QByteArray() << 547;
     QTest::newRow("no library folder") << "nofolder.bmp" << QByteArray() << 497;
     QTest::newRow("name with a backslash") << "a\\b.bmp" << QByteArray() << 497;
 }
@@ -202,7 +204,7 @@ void tst_picman::import() {
     if (bytes.isEmpty() && !source.startsWith('e')) {
         QImage img(320, 240, QImage::Format_RGB32);
         img.fill(Qt::green);
-        QVERIFY(img.save(path, source.endsWith("png") ? "PNG" : "BMP"));
+        QVERIFY(img.save(path, source.endsWith("png") ? "PNG" : source.endsWith("jpeg") ? "JPEG" : "BMP"));
     } else {
         WriteBytes(path, bytes);
     }
@@ -227,12 +229,13 @@ void tst_picman::import() {
         }
         QTest::mouseClick(Child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
     });
-    // The question: title "Open", the four filters.
+    // The question: title "Open", the five filters (PNG and JPEG one of its own).
     QCOMPARE(m_fileRequests.size(), 1);
     QCOMPARE(m_fileRequests[0].lKind, 0);
     QCOMPARE(m_fileRequests[0].strTitle, QString("Open"));
-    QCOMPARE(m_fileRequests[0].strFilter.split('|').size(), 8);
-    QVERIFY(m_fileRequests[0].strFilter.startsWith("Picture File (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|Icon File"));
+    QCOMPARE(m_fileRequests[0].strFilter.split('|').size(), 10);
+    QVERIFY(m_fileRequests[0].strFilter.startsWith("Picture File (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif|"
+                                                   "PNG and JPEG File (*.png;*.jpeg)|*.png;*.jpeg|Icon File"));
     QVERIFY(m_fileRequests[0].strFilter.endsWith("|run-length File (*.rle)|*.rle"));
 
     const QList<MessageRequest>& told = clsMessageService::Instance().History();
