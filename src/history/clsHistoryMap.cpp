@@ -3,6 +3,7 @@
 #include "runtime/IVarStore.h"
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 
@@ -20,8 +21,14 @@ const QStringList kRollupKeys{QStringLiteral("width_s"), QStringLiteral("keep_da
 bool ParseRange(const QJsonValue& v, qint64& first, qint64& last, QString& why) {
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (d != double(qint64(d))) {
+        if (d != std::floor(d)) {
             why = QStringLiteral("an element is a whole number");
+            return false;
+        }
+        // Checked as a double: a number beyond every whole number type has no
+        // integer value to compare.
+        if (d < 0 || d > kMaxVarIndex) {
+            why = QStringLiteral("%1 is no element 0..%2").arg(d).arg(kMaxVarIndex);
             return false;
         }
         first = last = qint64(d);

@@ -60,6 +60,10 @@ void tst_HistoryMap::badMaps_data() {
         << QByteArray("{\"record\": [\n{\"elements\": [1.5, \"x\", true, -1, \"1000001\"]}\n]}")
         << QStringList{"h.json:2: record[0].elements[0]", "h.json:2: record[0].elements[1]", "h.json:2: record[0].elements[2]",
                        "h.json:2: record[0].elements[3]", "h.json:2: record[0].elements[4]"};
+    QTest::newRow("elements beyond every whole number type")
+        << QByteArray("{\"record\": [\n{\"elements\": [4e85, 1e300, -1e300]}\n]}")
+        << QStringList{"h.json:2: record[0].elements[0]", "h.json:2: record[0].elements[1]",
+                       "h.json:2: record[0].elements[2]"};
     QTest::newRow("rollup without width") << QByteArray("{\"record\": [\n{\"elements\": 1, \"rollup\": {\"keep_days\": 3}}\n]}")
                                           << QStringList{"h.json:2: record[0].rollup"};
     QTest::newRow("queue too small") << QByteArray("{\"record\": [{\"elements\": 1}],\n\"queue_max\": 3}")
