@@ -37,7 +37,7 @@ trap cleanup EXIT
 source "$src/tests/x_checks.sh"
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 wait_until "Xvfb to start" 10 test -s "$work/display" || { cat "$work/xvfb.log"; exit 1; }

@@ -32,11 +32,13 @@ fatal() { echo "FAIL: $*"; [ -f "$work/app.log" ] && sed 's/^/  app: /' "$work/a
 
 # An X server on a display nobody else uses: it tells its number itself. Other
 # servers come and go on this machine at the same time; one that cannot be
-# reached once it has told its number is replaced by another.
+# reached once it has told its number is replaced by another. -noreset: the
+# probe below is the server's only client, and a server resetting after it left
+# refused the designer's connection on a busy machine.
 start_x() {
   local display=""
   exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   read -r -t 20 -u 3 display
   exec 3<&-
