@@ -34,8 +34,9 @@ clsPageTabStrip::Key clsPageTabStrip::KeyOf(int index) const {
 void clsPageTabStrip::SetQuickSizes(bool bQuick) {
     if (m_bQuick == bQuick) return;
     m_bQuick = bQuick;
-    // The next layout measures with the true sizes.
-    if (!bQuick) updateGeometry();
+    // The bar keeps the layout it made with the taken sizes until something marks
+    // it stale; setting its icon size does (the same size keeps what is remembered).
+    if (!bQuick) setIconSize(iconSize());
 }
 
 QSize clsPageTabStrip::tabSizeHint(int index) const {
