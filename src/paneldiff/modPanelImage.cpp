@@ -6,9 +6,9 @@
 #include "persistence/clsPanelFile.h"
 #include "platform/modSafeFile.h"
 #include <QSet>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -25,7 +25,7 @@ const char* const kCounters[KIND_COUNT] = {
     "m_lShapeIndex",  "m_lLineIndex",   "m_lImageIndex",    "m_lProgressIndex", "m_lSliderIndex", "m_lComboIndex",
     "m_lToggleIndex", "m_lOptionIndex", "m_lListIndex",     "m_lGridIndex",   "m_lChartIndex"};
 
-qint32 KindOfCollection(QStringView name) {
+qint32 KindOfCollection(const QString& name) {
     for (qint32 k = 0; k < KIND_COUNT; ++k)
         if (name == QLatin1String(kCollections[k])) return k;
     return -1;
@@ -35,96 +35,100 @@ void SetError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-// Reads one scalar element the reader stands on (its start tag).
-bool ReadMember(QXmlStreamReader& r, PanelMembers& into) {
-    PanelMember m;
-    m.strName = r.name().toString();
-    m.bString = r.attributes().hasAttribute(QLatin1String("VT"));
-    m.strText = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-    if (r.hasError()) return false;
-    into.list.append(std::move(m));
-    return true;
-}
+// Builds the image from the writer's walk, as a reader of the written text would
+// see it, without the text: the same pages, controls and member texts (line ends
+// as a reader normalises them), the same keys for controls and pages that have
+// none or share one.
+class clsImageSink final : public INodeSink {
+public:
+    explicit clsImageSink(PanelImage& out) : m_out(out) {}
 
-bool IsObjectElement(const QXmlStreamReader& r) {
-    return r.attributes().value(QLatin1String("Object")) == QLatin1String("True");
-}
+    const QString& Failure() const { return m_why; }
 
-bool ReadControl(QXmlStreamReader& r, qint32 kind, PanelPage& page, QString& why) {
-    PanelControl c;
-    c.strClass = r.name().toString();
-    c.lKind = kind;
-    while (r.readNextStartElement()) {
-        if (IsObjectElement(r)) {
-            why = QStringLiteral("control %1 holds an object (%2)").arg(c.strClass, r.name().toString());
-            return false;
+    void StartObject(const QString& className, qint32, const QString& property, qint32) override {
+        if (!m_why.isEmpty()) return;
+        switch (Top()) {
+        case Level::None:
+            if (className != QLatin1String("clsPages"))
+                return Fail(QStringLiteral("the written panel has no panel element"));
+            return m_levels.push_back(Level::Panel);
+        case Level::Panel:
+            if (className != QLatin1String("Collection") || property != QLatin1String("m_colPages"))
+                return Fail(QStringLiteral("unexpected object %1 in the panel").arg(className));
+            return m_levels.push_back(Level::PageList);
+        case Level::PageList:
+            m_page = PanelPage();
+            m_controlKeys.clear();
+            return m_levels.push_back(Level::Page);
+        case Level::Page:
+            m_kind = KindOfCollection(property);
+            if (className != QLatin1String("Collection") || m_kind < 0)
+                return Fail(QStringLiteral("unexpected object %1 in a page").arg(className));
+            return m_levels.push_back(Level::ControlList);
+        case Level::ControlList:
+            m_control = PanelControl();
+            m_control.strClass = className;
+            m_control.lKind = m_kind;
+            return m_levels.push_back(Level::Control);
+        case Level::Control:
+            return Fail(QStringLiteral("control %1 holds an object (%2)").arg(m_control.strClass, className));
         }
-        if (!ReadMember(r, c.members)) return false;
     }
-    if (r.hasError()) return false;
-    const PanelMember* key = c.members.Find(QStringLiteral("m_strKey"));
-    c.strKey = key ? key->strText : QString();
-    // Two controls under one key cannot both be found by it; the later one is
-    // told apart by its place.
-    if (c.strKey.isEmpty() || page.IndexOf(c.strKey) >= 0)
-        c.strKey = c.strKey + QStringLiteral("#%1").arg(page.controls.size() + 1);
-    page.controls.append(std::move(c));
-    return true;
-}
 
-bool ReadPage(QXmlStreamReader& r, PanelImage& image, QString& why) {
-    PanelPage page;
-    while (r.readNextStartElement()) {
-        if (IsObjectElement(r)) {
-            const qint32 kind = KindOfCollection(r.attributes().value(QLatin1String("Property")));
-            if (r.name() != QLatin1String("Collection") || kind < 0) {
-                why = QStringLiteral("unexpected object %1 in a page").arg(r.name().toString());
-                return false;
+    void Member(const QString& name, bool bString, const QString& text) override {
+        if (!m_why.isEmpty()) return;
+        PanelMember m{name, text, bString};
+        if (m.strText.contains(QLatin1Char('\r'))) {
+            m.strText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            m.strText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        }
+        switch (Top()) {
+        case Level::Panel: m_out.options.list.append(std::move(m)); return;
+        case Level::Page: m_page.members.list.append(std::move(m)); return;
+        case Level::Control: m_control.members.list.append(std::move(m)); return;
+        default: return Fail(QStringLiteral("unexpected member %1 outside a control or page").arg(name));
+        }
+    }
+
+    void EndObject() override {
+        if (!m_why.isEmpty() || m_levels.empty()) return;
+        const Level done = Top();
+        m_levels.pop_back();
+        if (done == Level::Control) {
+            const PanelMember* key = m_control.members.Find(QStringLiteral("m_strKey"));
+            m_control.strKey = key ? key->strText : QString();
+            // Two controls under one key cannot both be found by it; the later one
+            // is told apart by its place.
+            if (m_control.strKey.isEmpty() || m_controlKeys.contains(m_control.strKey))
+                m_control.strKey += QStringLiteral("#%1").arg(m_page.controls.size() + 1);
+            m_controlKeys.insert(m_control.strKey);
+            m_page.controls.append(std::move(m_control));
+        } else if (done == Level::Page) {
+            const PanelMember* key = m_page.members.Find(QStringLiteral("m_strPageKey"));
+            m_page.strKey = key ? key->strText : QString();
+            if (m_page.strKey.isEmpty() || m_pageKeys.contains(m_page.strKey)) {
+                m_page.bKeyless = true;
+                m_page.strKey = QStringLiteral("#%1").arg(m_out.pages.size() + 1);
             }
-            while (r.readNextStartElement())
-                if (!ReadControl(r, kind, page, why)) return false;
-            if (r.hasError()) return false;
-            continue;
+            m_pageKeys.insert(m_page.strKey);
+            m_out.pages.append(std::move(m_page));
         }
-        if (!ReadMember(r, page.members)) return false;
     }
-    if (r.hasError()) return false;
-    const PanelMember* key = page.members.Find(QStringLiteral("m_strPageKey"));
-    page.strKey = key ? key->strText : QString();
-    if (page.strKey.isEmpty() || image.IndexOfPage(page.strKey) >= 0) {
-        page.bKeyless = true;
-        page.strKey = QStringLiteral("#%1").arg(image.pages.size() + 1);
-    }
-    image.pages.append(std::move(page));
-    return true;
-}
 
-bool ParseWriterText(const QString& text, PanelImage& out, QString& why) {
-    QXmlStreamReader r(text);
-    if (!r.readNextStartElement() || r.name() != QLatin1String("clsPages")) {
-        why = QStringLiteral("the written panel has no panel element");
-        return false;
-    }
-    while (r.readNextStartElement()) {
-        if (IsObjectElement(r)) {
-            if (r.name() != QLatin1String("Collection") ||
-                r.attributes().value(QLatin1String("Property")) != QLatin1String("m_colPages")) {
-                why = QStringLiteral("unexpected object %1 in the panel").arg(r.name().toString());
-                return false;
-            }
-            while (r.readNextStartElement())
-                if (!ReadPage(r, out, why)) return false;
-            if (r.hasError()) break;
-            continue;
-        }
-        if (!ReadMember(r, out.options)) break;
-    }
-    if (r.hasError()) {
-        if (why.isEmpty()) why = r.errorString();
-        return false;
-    }
-    return true;
-}
+private:
+    enum class Level { None, Panel, PageList, Page, ControlList, Control };
+    Level Top() const { return m_levels.empty() ? Level::None : m_levels.back(); }
+    void Fail(const QString& why) { m_why = why; }
+
+    PanelImage& m_out;
+    std::vector<Level> m_levels;
+    PanelPage m_page;
+    PanelControl m_control;
+    qint32 m_kind = -1;
+    QSet<QString> m_controlKeys; // of the page being read
+    QSet<QString> m_pageKeys;
+    QString m_why;
+};
 
 void WriteMembers(QXmlStreamWriter& w, const PanelMembers& members) {
     for (const PanelMember& m : members.list) {
@@ -233,16 +237,16 @@ qsizetype PanelImage::IndexOfPage(const QString& key) const {
 // ----------------------------------------------------------------- reading
 
 bool PanelImageOf(const clsPages& pages, PanelImage& out, QString* error) {
+    out = PanelImage();
     clsPanelFile file;
-    QString text;
-    if (!file.WriteToText(pages, text, PanelEncoding::Utf8)) {
-        SetError(error, QStringLiteral("the panel could not be written as text"));
+    clsImageSink sink(out);
+    const bool bWritten = file.WriteToSink(pages, sink);
+    if (!sink.Failure().isEmpty()) {
+        SetError(error, sink.Failure());
         return false;
     }
-    out = PanelImage();
-    QString why;
-    if (!ParseWriterText(text, out, why)) {
-        SetError(error, why);
+    if (!bWritten) {
+        SetError(error, QStringLiteral("the panel could not be written"));
         return false;
     }
     return true;

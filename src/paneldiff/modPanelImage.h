@@ -1,9 +1,10 @@
 #pragma once
 // modPanelImage: a panel as plain values — what `quorvel-panel show`, `diff` and
 // `merge` compare. A panel is read through the panel file procedure (so every
-// writer's encoding and member order read alike) and written back to text by the
-// same writer, whose output is then taken apart into pages (by key), controls (by
-// key) and members (in the writer's order, colours already in one form). Nothing
+// writer's encoding and member order read alike) and walked by the writer that
+// writes panel files; what it would write is taken apart into pages (by key),
+// controls (by key) and members (in the writer's order, colours already in one
+// form), with no text written and parsed again in between. Nothing
 // here knows a control kind's properties: a member is a name and its text.
 //
 // The image owns plain values only and keeps no reference to the clsPages it came

@@ -310,30 +310,62 @@ const std::vector<clsNodesSerializer::clsWriteStep>& clsNodesSerializer::WritePl
     return *m_writePlans.insert(&info, std::move(plan));
 }
 
+namespace {
+
+// The sink that makes the file's text.
+class clsXmlTextSink final : public INodeSink {
+public:
+    explicit clsXmlTextSink(QXmlStreamWriter& w) : m_w(w) {}
+    void StartObject(const QString& className, qint32 index, const QString& property, qint32 parent) override {
+        m_w.writeStartElement(className);
+        m_w.writeAttribute(QStringLiteral("Object"), kTrue);
+        if (index >= 1) m_w.writeAttribute(QStringLiteral("Index"), QString::number(index));
+        if (!property.isEmpty()) m_w.writeAttribute(QStringLiteral("Property"), property);
+        if (parent > 0) m_w.writeAttribute(QStringLiteral("Parent"), QString::number(parent));
+    }
+    void Member(const QString& name, bool bString, const QString& text) override {
+        m_w.writeStartElement(name);
+        if (bString) m_w.writeAttribute(QStringLiteral("VT"), QStringLiteral("8"));
+        if (!text.isEmpty()) m_w.writeCharacters(text);
+        m_w.writeEndElement();
+    }
+    void EndObject() override { m_w.writeEndElement(); }
+
+private:
+    QXmlStreamWriter& m_w;
+};
+
+} // namespace
+
 bool clsNodesSerializer::Serialize(const ObjectRef& sourceObject, QString& sXML) {
     sXML.clear();
+    QString body;
+    {
+        QXmlStreamWriter writer(&body);
+        writer.setAutoFormatting(true);
+        writer.setAutoFormattingIndent(2);
+        clsXmlTextSink sink(writer);
+        if (!Serialize(sourceObject, sink)) return false;
+        writer.writeEndDocument();
+    }
+    // The writer starts its first element on a new line; the declaration line
+    // brings its own CR LF.
+    if (body.startsWith(QLatin1Char('\n'))) body.remove(0, 1);
+    if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
+    sXML = QStringLiteral("<?xml version=\"") + QStringLiteral("1.0") + QStringLiteral("\" encoding=\"") +
+           EncodingName() + QStringLiteral("\"?>") + QStringLiteral("\r\n") + body;
+    return true;
+}
+
+bool clsNodesSerializer::Serialize(const ObjectRef& sourceObject, INodeSink& sink) {
     if (!sourceObject) return false;
     try {
         m_writePlans.clear();
         m_openObjects.clear();
-        QString body;
-        {
-            QXmlStreamWriter writer(&body);
-            writer.setAutoFormatting(true);
-            writer.setAutoFormattingIndent(2);
-            SerializeObject(writer, sourceObject, 0, 0, QString());
-            writer.writeEndDocument();
-        }
-        // The writer starts its first element on a new line; the declaration line
-        // brings its own CR LF.
-        if (body.startsWith(QLatin1Char('\n'))) body.remove(0, 1);
-        if (body.endsWith(QLatin1Char('\n'))) body.chop(1);
-        sXML = QStringLiteral("<?xml version=\"") + QStringLiteral("1.0") + QStringLiteral("\" encoding=\"") +
-               EncodingName() + QStringLiteral("\"?>") + QStringLiteral("\r\n") + body;
+        SerializeObject(sink, sourceObject, 0, 0, QString());
         m_writePlans.clear();
         return true;
     } catch (const std::exception&) {
-        sXML.clear();
         m_writePlans.clear();
         m_openObjects.clear();
         return false;
@@ -417,8 +449,8 @@ QString clsNodesSerializer::ValueToText(const QVariant& value) {
     }
 }
 
-void clsNodesSerializer::SerializeObject(QXmlStreamWriter& w, const ObjectRef& obj, qint32 index,
-                                         qint32 parent, const QString& property) {
+void clsNodesSerializer::SerializeObject(INodeSink& w, const ObjectRef& obj, qint32 index, qint32 parent,
+                                         const QString& property) {
     if (!obj || IsIgnoredObject(obj.get())) return;
     if (std::find(m_openObjects.begin(), m_openObjects.end(), obj.get()) != m_openObjects.end()) {
         // A reference back to an object being written would never end.
@@ -428,11 +460,7 @@ void clsNodesSerializer::SerializeObject(QXmlStreamWriter& w, const ObjectRef& o
     }
     m_openObjects.push_back(obj.get());
     const clsTypeInfo& info = obj->TypeInfo();
-    w.writeStartElement(info.ClassName());
-    w.writeAttribute(QStringLiteral("Object"), kTrue);
-    if (index >= 1) w.writeAttribute(QStringLiteral("Index"), QString::number(index));
-    if (!property.isEmpty()) w.writeAttribute(QStringLiteral("Property"), property);
-    if (parent > 0) w.writeAttribute(QStringLiteral("Parent"), QString::number(parent));
+    w.StartObject(info.ClassName(), index, property, parent);
     try {
         for (const clsWriteStep& step : WritePlan(info)) {
             const clsMemberInfo& m = *step.pMember;
@@ -476,10 +504,7 @@ void clsNodesSerializer::SerializeObject(QXmlStreamWriter& w, const ObjectRef& o
                     } catch (const std::exception&) {
                         text.clear();
                     }
-                    w.writeStartElement(m.strName);
-                    if (m.eType == VarType::String) w.writeAttribute(QStringLiteral("VT"), QStringLiteral("8"));
-                    if (!text.isEmpty()) w.writeCharacters(text);
-                    w.writeEndElement();
+                    w.Member(m.strName, m.eType == VarType::String, text);
                 }
                 }
                 break;
@@ -489,7 +514,7 @@ void clsNodesSerializer::SerializeObject(QXmlStreamWriter& w, const ObjectRef& o
     } catch (const std::exception&) {
         // The object keeps its end tag; members after the failing one are missing.
     }
-    w.writeEndElement();
+    w.EndObject();
     m_openObjects.pop_back();
 }
 

@@ -19,12 +19,27 @@
 #include <QVariant>
 #include <vector>
 
-class QXmlStreamWriter;
-
 namespace qv {
 
 struct clsMemberInfo;
 class clsTypeInfo;
+
+// Where the writer hands the graph, object by object: the XML text writer, or a
+// caller that wants the written members as values (comparing two panels) without
+// writing a text only to parse it again. Calls nest as the XML would: StartObject,
+// the object's members and child objects, EndObject. The texts are exactly what the
+// XML text would hold before a reader normalises its line ends.
+class INodeSink {
+public:
+    virtual ~INodeSink() = default;
+    // An object element: its class name, its 1-based place in a collection (0 for
+    // none), the property of its parent it is found under (empty for none), and
+    // its parent's place (0 for none).
+    virtual void StartObject(const QString& className, qint32 index, const QString& property, qint32 parent) = 0;
+    // A scalar member; bString for a member of the String type (written VT="8").
+    virtual void Member(const QString& name, bool bString, const QString& text) = 0;
+    virtual void EndObject() = 0;
+};
 
 // Callbacks of the serializer. Arguments passed by reference may be changed by the
 // handler. A handler may throw (clsError): during writing a throwing GetProperty
@@ -93,6 +108,9 @@ public:
     // ---- writing
     // The graph below sourceObject as XML text, declaration line included.
     bool Serialize(const ObjectRef& sourceObject, QString& sXML);
+    // The same walk handed to a sink instead of a text. False when the walk failed
+    // (the sink then holds a part of the graph).
+    bool Serialize(const ObjectRef& sourceObject, INodeSink& sink);
     // Serialize, then replace the file atomically in the selected encoding. False
     // (and any existing file untouched) when the text or the file cannot be written.
     bool SerializeFile(const ObjectRef& sourceObject, const QString& sXMLFile);
@@ -152,8 +170,8 @@ private:
 
     QString EncodingName() const;
     const std::vector<clsWriteStep>& WritePlan(const clsTypeInfo& info);
-    void SerializeObject(QXmlStreamWriter& writer, const ObjectRef& obj, qint32 index,
-                         qint32 parent, const QString& property);
+    void SerializeObject(INodeSink& sink, const ObjectRef& obj, qint32 index, qint32 parent,
+                         const QString& property);
     bool GetPropertyValue(const ObjectRef& obj, const QString& name, QVariant& value);
     bool ReadMemberValue(const ObjectRef& obj, const clsMemberInfo& member, QVariant& value,
                          ObjectRef& child, bool& bIsObject);

@@ -254,6 +254,12 @@ bool clsPanelFile::WriteToText(const clsPages& pages, QString& text, PanelEncodi
     return m_cSerializer.Serialize(RefTo(pages), text);
 }
 
+bool clsPanelFile::WriteToSink(const clsPages& pages, INodeSink& sink) {
+    PrepareWrite(PanelEncoding::Utf8);
+    const clsStoredReadScope stored;
+    return m_cSerializer.Serialize(RefTo(pages), sink);
+}
+
 bool clsPanelFile::Write(const QString& path, const clsPages& pages, PanelEncoding encoding, QString* error) {
     PrepareWrite(encoding);
     const clsStoredReadScope stored;

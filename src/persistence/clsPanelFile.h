@@ -62,6 +62,8 @@ public:
                QString* error = nullptr);
     // The document text (declaration line included) as Write would encode it.
     bool WriteToText(const clsPages& pages, QString& text, PanelEncoding encoding = PanelEncoding::ShiftJis);
+    // The same document handed to a sink object by object instead of as a text.
+    bool WriteToSink(const clsPages& pages, INodeSink& sink);
     // Reads a document text (already decoded).
     bool ReadFromText(const QString& text, clsPages& target, QString* error = nullptr);
     // What the last read did not keep as the file holds it, in file order.

@@ -158,6 +158,8 @@ private slots:
     void diffOfOneEdit();
     void sameMeaningInOtherForms();
     void showIsCanonical();
+    void imageIsWhatItsFileReads_data();
+    void imageIsWhatItsFileReads();
     void jsonAndColour();
     void merge_data();
     void merge();
@@ -275,6 +277,56 @@ void tst_PanelDiff::showIsCanonical() {
     // Line breaks inside a value cannot break the one-line form.
     const PanelImage multi = Edited({QStringLiteral("caption=a\nb\\c")});
     QVERIFY(PanelShowText(multi).contains(QStringLiteral("Page1/Label_1.Caption: a\\nb\\\\c\n")));
+}
+
+// The image of a panel in memory is taken from the writer's walk, without a text;
+// it must be what reading the written file gives: line ends as a reader
+// normalises them, markup characters, and the keys given to controls and pages
+// that have none or share one.
+void tst_PanelDiff::imageIsWhatItsFileReads_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("CR LF in a caption") << QStringLiteral("crlf");
+    QTest::newRow("lone CR in a caption") << QStringLiteral("cr");
+    QTest::newRow("markup characters") << QStringLiteral("markup");
+    QTest::newRow("two controls, one key") << QStringLiteral("samekey");
+    QTest::newRow("a control without key") << QStringLiteral("nokey");
+    QTest::newRow("a page without key") << QStringLiteral("nopagekey");
+    QTest::newRow("two pages, one key") << QStringLiteral("samepagekey");
+}
+
+void tst_PanelDiff::imageIsWhatItsFileReads() {
+    QFETCH(QString, edit);
+    const PagesRef pages = BasePanel();
+    clsPage& p1 = *pages->Item(1);
+    const CtrlRef label1 = p1.GetControlCollectionByType(KIND_LABEL)->ObjectAt<clsCtrlBase>(1);
+    const CtrlRef label2 = p1.GetControlCollectionByType(KIND_LABEL)->ObjectAt<clsCtrlBase>(2);
+    QVERIFY(label1 && label2);
+    if (edit == QLatin1String("crlf")) LetPropertyByName(label1.get(), QStringLiteral("Caption"), QStringLiteral("a\r\nb"));
+    if (edit == QLatin1String("cr")) LetPropertyByName(label1.get(), QStringLiteral("Caption"), QStringLiteral("a\rb\r"));
+    if (edit == QLatin1String("markup"))
+        LetPropertyByName(label1.get(), QStringLiteral("Caption"), QStringLiteral("<b>&amp; \"x\" 'y' ]]>"));
+    if (edit == QLatin1String("samekey")) label2->m_strKey = label1->m_strKey;
+    if (edit == QLatin1String("nokey")) label1->m_strKey.clear();
+    if (edit == QLatin1String("nopagekey")) pages->Item(2)->m_strPageKey.clear();
+    if (edit == QLatin1String("samepagekey")) pages->Item(3)->m_strPageKey = pages->Item(2)->m_strPageKey;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.xml"));
+    QVERIFY(WritePanelFile(path, *pages, PanelEncoding::Utf8));
+    PanelImage fromFile;
+    QString error;
+    QVERIFY2(ReadPanelImage(path, fromFile, nullptr, &error), qPrintable(error));
+    const PanelImage inMemory = ImageOf(*pages);
+    QCOMPARE(PanelShowText(inMemory), PanelShowText(fromFile));
+    QCOMPARE(Text(DiffPanelImages(inMemory, fromFile)), QString());
+    QCOMPARE(inMemory.pages.size(), fromFile.pages.size());
+    for (qsizetype i = 0; i < inMemory.pages.size(); ++i) {
+        QCOMPARE(inMemory.pages[i].strKey, fromFile.pages[i].strKey);
+        QCOMPARE(inMemory.pages[i].bKeyless, fromFile.pages[i].bKeyless);
+        QCOMPARE(inMemory.pages[i].controls.size(), fromFile.pages[i].controls.size());
+        for (qsizetype c = 0; c < inMemory.pages[i].controls.size(); ++c)
+            QCOMPARE(inMemory.pages[i].controls[c].members, fromFile.pages[i].controls[c].members);
+    }
 }
 
 void tst_PanelDiff::jsonAndColour() {
