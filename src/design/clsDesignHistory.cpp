@@ -6,11 +6,28 @@ namespace qv {
 
 bool g_bModified = false;
 
+namespace {
+
+// The histories alive, told when the flag changes wherever it was written.
+QList<clsDesignHistory*>& Histories() {
+    static QList<clsDesignHistory*> list;
+    return list;
+}
+
+void SetModifiedFlag(bool b) {
+    if (g_bModified == b) return;
+    g_bModified = b;
+    for (clsDesignHistory* h : std::as_const(Histories())) emit h->ModifiedChanged(b);
+}
+
+} // namespace
+
 bool clsDesignHistory::Modified() { return g_bModified; }
-void clsDesignHistory::MarkModifiedBeside() { g_bModified = true; }
-void clsDesignHistory::ClearModifiedBeside() { g_bModified = false; }
+void clsDesignHistory::MarkModifiedBeside() { SetModifiedFlag(true); }
+void clsDesignHistory::ClearModifiedBeside() { SetModifiedFlag(false); }
 
 clsDesignHistory::clsDesignHistory(QObject* parent) : QObject(parent) {
+    Histories().append(this);
     m_stack.setUndoLimit(kStepLimit);
     connect(&m_stack, &QUndoStack::indexChanged, this, &clsDesignHistory::OnIndexChanged);
     connect(&m_stack, &QUndoStack::cleanChanged, this, &clsDesignHistory::Changed);
@@ -18,6 +35,7 @@ clsDesignHistory::clsDesignHistory(QObject* parent) : QObject(parent) {
 }
 
 clsDesignHistory::~clsDesignHistory() {
+    Histories().removeAll(this);
     // The stack's own clear on the way out is no change anybody listens for.
     m_stack.disconnect(this);
     blockSignals(true);
@@ -63,7 +81,8 @@ void clsDesignHistory::Clear() {
     m_stack.clear();
     m_stack.setClean();
     m_bOutside = m_bTouched = false;
-    g_bModified = m_bLastSet = false;
+    m_bLastSet = false;
+    SetModifiedFlag(false);
     emit Changed();
 }
 
@@ -81,7 +100,8 @@ void clsDesignHistory::Forget() {
 void clsDesignHistory::SetClean() {
     m_stack.setClean();
     m_bOutside = m_bTouched = false;
-    g_bModified = m_bLastSet = false;
+    m_bLastSet = false;
+    SetModifiedFlag(false);
     emit Changed();
 }
 
@@ -101,7 +121,8 @@ void clsDesignHistory::RunOutside(const std::function<void()>& fn) {
     // together from those afterwards.
     UpdateModified();
     const int count = m_stack.count(), index = m_stack.index();
-    g_bModified = m_bLastSet = false;
+    m_bLastSet = false;
+    SetModifiedFlag(false);
     fn();
     // Steps pushed by fn speak for themselves; only a flag set beside the stack
     // is a change it cannot take back.
@@ -128,7 +149,8 @@ void clsDesignHistory::Recompute() {
             dirty = !c || c->MarksModified();
         }
     }
-    g_bModified = m_bLastSet = dirty;
+    m_bLastSet = dirty;
+    SetModifiedFlag(dirty);
 }
 
 void clsDesignHistory::OnIndexChanged() { emit Changed(); }

@@ -92,6 +92,9 @@ public:
 signals:
     // The stack or its texts changed: menus refresh.
     void Changed();
+    // g_bModified took another value (by any history, or beside them): the window
+    // title's mark follows it.
+    void ModifiedChanged(bool bModified);
 
 private:
     void OnIndexChanged();

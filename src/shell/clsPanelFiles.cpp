@@ -24,6 +24,7 @@
 #include "properties/modPropertyCatalogue.h"
 #include "platform/modErrorReport.h"
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -356,6 +357,12 @@ void clsPanelFiles::FileNew() {
     m_w.Load();
     if (!QuerySaveChanges()) return;
     ResetToNewPanel();
+}
+
+QString clsPanelFiles::WindowTitle(const QString& strCaption) const {
+    const QString name = m_strFilePath.isEmpty() ? LStr(8034) : QFileInfo(m_strFilePath).fileName();
+    return name + (clsDesignHistory::Modified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - ") +
+           strCaption;
 }
 
 QString clsPanelFiles::DialogFolder() const {

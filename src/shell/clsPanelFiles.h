@@ -71,6 +71,10 @@ public:
     bool SaveFile(const QString& strPath);
     // The file New and Save use; empty for a panel never saved.
     QString FilePath() const { return m_strFilePath; }
+    // The window title as desktops write a document's: the file name (text 8034
+    // for a panel never saved), "*" while the panel has unsaved changes, " - ",
+    // then the caption the mode gives (strCaption, kept whole).
+    QString WindowTitle(const QString& strCaption) const;
     // The folder the Open and Save As dialogs start in: the panel's own, else the
     // last one a panel was opened from or saved to ("" before the first).
     QString DialogFolder() const;

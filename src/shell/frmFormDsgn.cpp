@@ -118,8 +118,12 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     // redo: the place shown on the toolbar, the z-order window's list.
     connect(m_objHistory.get(), &clsDesignHistory::Changed, this, [this] {
         if (m_bUnloaded) return;
+        RefreshCaption(); // the file name after Save As, Open and New
         m_objEditCommands->ShowCurrentPlace();
         if (m_frmZOrder && m_frmZOrder->isVisible()) m_frmZOrder->LoadZOrderList();
+    });
+    connect(m_objHistory.get(), &clsDesignHistory::ModifiedChanged, this, [this] {
+        if (!m_bUnloaded) RefreshCaption();
     });
     m_objRunAlarms = new clsRunAlarms(*this);
     m_objRunTrends = new clsRunTrends(*this, static_cast<const IRunHost&>(*this));
@@ -883,8 +887,8 @@ void frmFormDsgn::ShowDesignTools() {
 void frmFormDsgn::RefreshCaption() {
     qint32 w = 0, h = 0;
     if (m_objPages) m_objPages->GetCanvasSize(w, h);
-    setWindowTitle(LStr(m_bDesignMode ? 108 : 109) + QStringLiteral(" - ") + QString::number(w) +
-                   QLatin1Char('x') + QString::number(h));
+    setWindowTitle(m_objFiles->WindowTitle(LStr(m_bDesignMode ? 108 : 109) + QStringLiteral(" - ") +
+                                           QString::number(w) + QLatin1Char('x') + QString::number(h)));
 }
 
 void frmFormDsgn::ApplyCanvasSize() {
@@ -934,7 +938,11 @@ bool frmFormDsgn::eventFilter(QObject* watched, QEvent* event) {
 // ============================================================ panel files
 
 bool frmFormDsgn::OpenFile(const QString& strPath) { return m_objFiles->OpenFile(strPath); }
-bool frmFormDsgn::SaveFile(const QString& strPath) { return m_objFiles->SaveFile(strPath); }
+bool frmFormDsgn::SaveFile(const QString& strPath) {
+    const bool ok = m_objFiles->SaveFile(strPath);
+    RefreshCaption(); // the name the panel has now
+    return ok;
+}
 QString frmFormDsgn::FilePath() const { return m_objFiles->FilePath(); }
 void frmFormDsgn::FileNew() { m_objFiles->FileNew(); }
 void frmFormDsgn::FileOpen() { m_objFiles->FileOpen(); }

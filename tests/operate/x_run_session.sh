@@ -96,7 +96,7 @@ start_quorvel() { # panel file, further arguments
   "$quorvel" "$@" >"$work/quorvel.log" 2>&1 &
   app_pid=$!
   win=""
-  has_window() { win=$(window_named "Operation Panel.*"); [ -n "$win" ]; }
+  has_window() { win=$(window_named ".* - Operation Panel.*"); [ -n "$win" ]; }
   wait_until "the Quorvel window" 30 has_window || { cat "$work/quorvel.log"; exit 1; }
   wait_until "the automation interface" 30 "$ctl" --timeout 2000 mode >/dev/null 2>&1 || { cat "$work/quorvel.log"; exit 1; }
 }

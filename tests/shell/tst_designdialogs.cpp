@@ -120,7 +120,7 @@ void tst_designdialogs::optionsReachTheWindow() {
     QVERIFY(shown);
     QCOMPARE(g_bModified, ok);
     QCOMPARE(w->GetShowGrid(), ok);
-    QCOMPARE(w->windowTitle(), ok ? QString("Operation Panel [Design] - 1024x700") : titleBefore);
+    QCOMPARE(w->windowTitle(), ok ? QString("Untitled* - Operation Panel [Design] - 1024x700") : titleBefore);
     uctlPage* canvas = w->ShownCanvas();
     QVERIFY(canvas);
     QCOMPARE(canvas->SurfaceWidth(), PixelsToTwipsX(ok ? 1024 : 800));

@@ -312,7 +312,7 @@ void tst_formdsgn::startUpState() {
     QCOMPARE(w->TabKey(1), QString("Page1"));
     QCOMPARE(w->GetCurrentPageIndex(), 1);
     QVERIFY(w->PageCanvas(0) && w->PageCanvas(0)->isHidden());
-    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 800x600"));
+    QCOMPARE(w->windowTitle(), QString("Untitled - Operation Panel [Design] - 800x600"));
     QCOMPARE(frmFormDsgn::TimeInterval(), 100);
     QVERIFY(!g_bModified);
     QVERIFY(w->ToolBoxButton("pointer")->isChecked());
@@ -335,7 +335,7 @@ void tst_formdsgn::modeSwitch() {
     QCOMPARE(w->Mode(), 1);
     QVERIFY(w->RunTimerActive());
     QCOMPARE(w->RunTimerInterval(), 100);
-    QCOMPARE(w->windowTitle(), QString("Operation Panel [Run] - 800x600"));
+    QCOMPARE(w->windowTitle(), QString("Untitled - Operation Panel [Run] - 800x600"));
     QCOMPARE(w->OuterWidthTwips(), OnPixelsX(12000));
     QCOMPARE(w->OuterHeightTwips(), OnPixelsY(7400));
     QVERIFY(!w->EditButton("mode")->isChecked());
@@ -350,7 +350,7 @@ void tst_formdsgn::modeSwitch() {
     w->EditToolbarClick("mode");
     QVERIFY(w->DesignMode());
     QVERIFY(!w->RunTimerActive());
-    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 800x600"));
+    QCOMPARE(w->windowTitle(), QString("Untitled - Operation Panel [Design] - 800x600"));
     QCOMPARE(w->OuterWidthTwips(), designWidth);
     QCOMPARE(w->OuterHeightTwips(), designHeight);
     QCOMPARE(w->RunWindowWidth(), OnPixelsX(12000));
@@ -1056,7 +1056,7 @@ void tst_formdsgn::openFileWithoutPages() {
     QVERIFY(w->OpenFile(path));
     QCOMPARE(w->TabCount(), 0);
     QCOMPARE(w->GetCurrentPageIndex(), -1);
-    QCOMPARE(w->windowTitle(), QString("Operation Panel [Design] - 640x480"));
+    QCOMPARE(w->windowTitle(), QString("empty.xml - Operation Panel [Design] - 640x480"));
     w->Present();
     w->PanelStart(); // no page: the switch still happens
     QCOMPARE(w->Mode(), 1);

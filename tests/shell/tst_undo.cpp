@@ -160,6 +160,7 @@ private slots:
     void editMenuNamesTheSteps();
     void keysOnlyInDesignMode();
     void newAndOpenClearSaveKeeps();
+    void titleNamesTheFileAndItsChanges();
     void stepLimit();
 
 private:
@@ -634,6 +635,52 @@ void tst_undo::newAndOpenClearSaveKeeps() {
     QVERIFY(!w->History().CanUndo());
     QVERIFY(!w->History().CanRedo());
     QCOMPARE(w->TabCount(), 1);
+    w->Unload();
+}
+
+void tst_undo::titleNamesTheFileAndItsChanges() {
+    auto w = NewWindow();
+    w->SetStandalone(true);
+    w->Present();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    const QString design = QStringLiteral(" - Operation Panel [Design] - 800x600");
+    QCOMPARE(w->windowTitle(), "Untitled" + design);
+    AddControl(*w, 0, 120, 120);
+    QString answer = Path("panel.xml");
+    clsMessageService::Instance().SetFileAnswerer([&](const FileRequest&) { return answer; });
+    QVERIFY(w->FileSaveAs());
+    QCOMPARE(w->windowTitle(), "panel.xml" + design);
+
+    // An edit by a real key on the canvas marks the title; undoing it to the saved
+    // state takes the mark away, redoing brings it back, saving clears it.
+    Select(*w, "Label_1");
+    uctlPage* canvas = w->ShownCanvas();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QCOMPARE(w->windowTitle(), "panel.xml*" + design);
+    QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), "panel.xml" + design);
+    QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), "panel.xml*" + design);
+    QVERIFY(w->FileSave());
+    QCOMPARE(w->windowTitle(), "panel.xml" + design);
+    // Undone below the saved state, then saved under another name.
+    QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), "panel.xml*" + design);
+    answer = Path("copy of panel.xml");
+    QVERIFY(w->FileSaveAs());
+    QCOMPARE(w->windowTitle(), "copy of panel.xml" + design);
+    // A change the history cannot take back (a picture imported) marks it too.
+    w->DesignChanges().MarkOutsideChange();
+    QCOMPARE(w->windowTitle(), "copy of panel.xml*" + design);
+    w->EditToolbarClick("mode");
+    QCOMPARE(w->windowTitle(), QStringLiteral("copy of panel.xml* - Operation Panel [Run] - 800x600"));
+    w->EditToolbarClick("mode");
+    m_lAnswer = MsgBox::No;
+    w->FileNew();
+    QCOMPARE(w->windowTitle(), "Untitled" + design);
+    clsMessageService::Instance().SetFileAnswerer({});
     w->Unload();
 }
 
