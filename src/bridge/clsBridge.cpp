@@ -108,7 +108,7 @@ void clsBridge::Wake() {
 void clsBridge::Turn() {
     // Store changes by others first: a device reading taken in the same turn must
     // not overwrite an operator's value before it was seen and sent.
-    if (m_bRunning) PassChanges();
+    const bool bPassed = !m_bRunning || PassChanges();
     bool statusChanged = false;
     for (size_t i = 0; i < m_links.size(); ++i) {
         clsDeviceLink::Taken t = m_links[i]->Take();
@@ -120,7 +120,10 @@ void clsBridge::Turn() {
     }
     m_limiter.Flush();
     ShowStates(false);
-    FlushPending();
+    // "Works again" only when reads and writes both went through: a store that
+    // another writer holds locked still reads, and must not be reported as
+    // failing and working in turn.
+    if (FlushPending() && bPassed) StoreWorks();
     if (statusChanged && onStatusChanged) onStatusChanged();
 }
 
@@ -153,40 +156,69 @@ void clsBridge::Beat() {
     }
 }
 
-void clsBridge::FlushPending() {
-    if (m_pending.isEmpty()) return;
+bool clsBridge::FlushPending() {
+    if (m_pending.isEmpty()) return true;
     // Only the newest value of an element matters to the store.
     QHash<qint32, int> newest;
-    for (int i = 0; i < m_pending.size(); ++i) newest[m_pending[i].first] = i;
-    int done = 0;
-    try {
-        for (; done < m_pending.size(); ++done) {
-            const auto& p = m_pending[done];
-            if (newest.value(p.first) != done) continue;
-            // An element that is also written to a device: someone may have written
-            // it since the last look (another program, between two turns, or even
-            // between a check and a write of ours). Then that value goes to the
-            // device next turn and this older reading is dropped; the store checks
-            // and writes in one step.
-            if (m_writeRoutes.contains(p.first)) {
-                if (m_store->SetValueIfUnchanged(p.first, p.second, m_seenStamps.value(p.first)))
-                    RecordOwnWrite(p.first);
-                continue;
+    newest.reserve(m_pending.size());
+    for (int i = 0; i < m_pending.size(); ++i) newest.insert(m_pending[i].first, i);
+    QList<VarWrite> batch;
+    batch.reserve(newest.size());
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const auto& p = m_pending[i];
+        if (newest.value(p.first) != i) continue;
+        VarWrite w{p.first, p.second, {}};
+        // An element that is also written to a device: someone may have written
+        // it since the last look (another program, between two turns, or even
+        // between a check and a write of ours). Then that value goes to the
+        // device next turn and this older reading is dropped; the store checks
+        // and writes in one step.
+        if (m_writeRoutes.contains(p.first)) w.lIfCount = m_seenStamps.value(p.first).lCount;
+        batch.append(std::move(w));
+    }
+    // The whole turn in one write of the store: one transaction, not one per value.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const QList<bool> written = m_store->SetValues(batch);
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                if (!written.value(i)) continue;
+                if (!batch[i].lIfCount) m_ownValues.insert(batch[i].lIndex, batch[i].value);
+                RecordOwnWrite(batch[i].lIndex);
             }
-            StoreValue(p.first, p.second);
+            m_pending.clear();
+            return true;
+        } catch (const clsError& e) {
+            // A store made smaller under the running bridge refuses the whole batch:
+            // the elements it no longer has are dropped, the others go in again.
+            if (e.Number() == 9 && attempt == 0 && DropBeyondStore(batch)) continue;
+            // Nothing of the batch was written: it waits, the newest value per
+            // element in arrival order, for the next turn.
+            m_pending.clear();
+            m_pending.reserve(batch.size());
+            for (const VarWrite& w : batch) m_pending.append({w.lIndex, w.value});
+            StoreFailed(e);
+            return false;
         }
-        m_pending.clear();
-        StoreWorks();
-    } catch (const clsError& e) {
-        m_pending.remove(0, done);
-        StoreFailed(e);
     }
 }
 
-void clsBridge::StoreValue(qint32 element, const QVariant& value) {
-    m_store->SetValue(element, value);
-    m_ownValues.insert(element, value);
-    RecordOwnWrite(element);
+bool clsBridge::DropBeyondStore(QList<VarWrite>& batch) {
+    qint32 max = 0;
+    try {
+        max = m_store->MaxIndex();
+    } catch (const clsError&) {
+        return false;
+    }
+    const qsizetype before = batch.size();
+    batch.removeIf([&](const VarWrite& w) {
+        if (w.lIndex >= 0 && w.lIndex <= max) return false;
+        m_limiter.Report(QStringLiteral("beyond store"),
+                         QStringLiteral("store %1 has no element %2 (it holds 0..%3 now): its value is not stored")
+                             .arg(m_store->DisplayUrl()).arg(w.lIndex).arg(max));
+        return true;
+    });
+    m_limiter.Flush();
+    return batch.size() != before;
 }
 
 void clsBridge::RecordOwnWrite(qint32 element) {
@@ -195,8 +227,8 @@ void clsBridge::RecordOwnWrite(qint32 element) {
     if (m_writeRoutes.contains(element)) m_seenStamps.insert(element, stamp);
 }
 
-void clsBridge::PassChanges() {
-    if (m_writeRoutes.isEmpty() && m_ownValues.isEmpty()) return;
+bool clsBridge::PassChanges() {
+    if (m_writeRoutes.isEmpty() && m_ownValues.isEmpty()) return true;
     try {
         const QList<qint32> changed = m_store->ChangedSince(m_llCursor);
         for (qint32 e : changed) {
@@ -219,9 +251,10 @@ void clsBridge::PassChanges() {
             const QVariant value = m_store->GetValue(e);
             for (const Route& r : route.value()) m_links[size_t(r.lDevice)]->Write(r.lTag, value);
         }
-        StoreWorks();
+        return true;
     } catch (const clsError& e) {
         StoreFailed(e);
+        return false;
     }
 }
 

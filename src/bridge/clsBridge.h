@@ -25,8 +25,11 @@
 // Reports of a flapping device are summed up (clsReportLimiter: the first at
 // once, then one line per ten seconds); the heartbeat element, if the map has
 // one, counts up once a second.
-// A store that fails is reported once and retried every turn; device values that
-// could not be stored wait, the newest per element, until it works again.
+// All values of a turn go to the store in one batch (IVarStore::SetValues: one
+// transaction), which is written whole or not at all. A store that fails is
+// reported once and retried every turn; device values that could not be stored
+// wait, the newest per element, until it works again. Elements a store made
+// smaller under the running bridge no longer has are reported and dropped.
 #include "bridge/clsDeviceLink.h"
 #include "bridge/clsTagMap.h"
 #include "runtime/IVarStore.h"
@@ -80,11 +83,14 @@ private:
     void Wake();
     void Beat();
     void ShowStates(bool all);
-    void StoreValue(qint32 element, const QVariant& value);
+    // Takes out of `batch` the elements the store no longer has (it was made
+    // smaller under the running bridge), reported; true when there were any.
+    bool DropBeyondStore(QList<VarWrite>& batch);
     // Remembers the stamp of a write this bridge just made to the store.
     void RecordOwnWrite(qint32 element);
-    void FlushPending();
-    void PassChanges();
+    // Both false when the store failed (reported).
+    bool FlushPending();
+    bool PassChanges();
     void StoreFailed(const clsError& e);
     void StoreWorks();
 

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -35,6 +36,15 @@ struct VarStamp {
     // The time stamp as the engine hands it out: a Date Variant in local time,
     // Date 0 for a never-written element.
     QVariant TimeStampVariant() const;
+};
+
+// One element of a batch write (IVarStore::SetValues).
+struct VarWrite {
+    qint32 lIndex = 0;
+    QVariant value;
+    // Set: written only while the element's write counter is still this, as
+    // SetValueIfUnchanged does with `seen.lCount`. Unset: written as SetValue does.
+    std::optional<qint32> lIfCount;
 };
 
 // What Poll throws (error 57) when the store lost its medium and has just opened
@@ -96,6 +106,27 @@ public:
     // never overwrites a value it has not seen yet. The counter alone is compared
     // (it moves with every write; the time may repeat within a millisecond).
     virtual bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) = 0;
+    // Many writes in one step of the medium — one transaction (SQLite), one
+    // MULTI/EXEC (Redis) — so that a program storing a turn's worth of readings pays
+    // for one commit, not one per value. Each element is written as SetValue or
+    // SetValueIfUnchanged would write it alone (own stamps, at once in CachedStamp;
+    // a conditional element's check and write stay one atomic step), in the order
+    // given: an element named twice is written twice, and a condition on the second
+    // sees the first. Returns, per element in order, whether it was written: an
+    // unconditional one always is, a conditional one not when its counter moved
+    // (no error). An empty batch touches nothing.
+    // All or nothing: the elements are checked before anything is written, and one
+    // outside the store (clsError 9) or with a value no variable can hold (13)
+    // throws with nothing of the batch written. A medium that fails meanwhile (57:
+    // I/O, a lock not given within the wait limit, a lost connection, an element's
+    // row missing from the file, a store resized by someone else in between) throws
+    // with nothing written either: the transaction is rolled back or discarded. As
+    // with a single write, only an answer lost on the way back (a connection that
+    // breaks after the batch went out) leaves it unknown whether it was written.
+    // The base class checks the same way, then writes one by one through SetValue and
+    // SetValueIfUnchanged: there a medium failure midway leaves the elements before
+    // it written. Every store of this program overrides it.
+    virtual QList<bool> SetValues(const QList<VarWrite>& writes);
 
     // Live stamps of one element / of many elements in one round trip.
     virtual VarStamp GetStamp(qint32 index) = 0;

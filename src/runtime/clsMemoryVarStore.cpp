@@ -20,7 +20,10 @@ void clsMemoryVarStore::SetValue(qint32 index, const QVariant& value) {
     CheckIndex(index, MaxIndex());
     // The same check the other stores make, so that a value that works here
     // also works against a file or a server.
-    const EncodedVar e = EncodeVarValue(value);
+    Store(index, EncodeVarValue(value));
+}
+
+void clsMemoryVarStore::Store(qint32 index, const EncodedVar& e) {
     // Keep exactly what the other stores would give back (e.g. a float stays a float,
     // a 64-bit integer becomes a double).
     m_vValues[static_cast<size_t>(index)] = DecodeVarValue(e.strType, e.varRaw, index);
@@ -37,6 +40,25 @@ bool clsMemoryVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value,
     if (m_cMirror.Stamp(index).lCount != seen.lCount) return false;
     SetValue(index, value);
     return true;
+}
+
+QList<bool> clsMemoryVarStore::SetValues(const QList<VarWrite>& writes) {
+    // Every check before the first write: nothing below can fail.
+    std::vector<EncodedVar> encoded;
+    encoded.reserve(size_t(writes.size()));
+    for (const VarWrite& w : writes) {
+        CheckIndex(w.lIndex, MaxIndex());
+        encoded.push_back(EncodeVarValue(w.value));
+    }
+    QList<bool> written;
+    written.reserve(writes.size());
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const VarWrite& w = writes[i];
+        const bool go = !w.lIfCount || m_cMirror.Stamp(w.lIndex).lCount == *w.lIfCount;
+        if (go) Store(w.lIndex, encoded[size_t(i)]);
+        written.append(go);
+    }
+    return written;
 }
 
 VarStamp clsMemoryVarStore::GetStamp(qint32 index) {

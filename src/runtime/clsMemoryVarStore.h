@@ -5,6 +5,7 @@
 // one of them holds it.
 #include "runtime/IVarStore.h"
 #include "runtime/clsVarStampMirror.h"
+#include "runtime/modVarCodec.h"
 #include <vector>
 
 namespace qv {
@@ -18,6 +19,7 @@ public:
     QVariant GetValue(qint32 index) override;
     void SetValue(qint32 index, const QVariant& value) override;
     bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
+    QList<bool> SetValues(const QList<VarWrite>& writes) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override {}
@@ -29,6 +31,9 @@ public:
     void SetCounter(qint32 index, qint32 count);
 
 private:
+    // Stores an encoded value and moves the element's stamps.
+    void Store(qint32 index, const EncodedVar& e);
+
     QString m_strUrl;
     std::vector<QVariant> m_vValues;
     clsVarStampMirror m_cMirror;

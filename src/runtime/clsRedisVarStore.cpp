@@ -278,6 +278,84 @@ bool clsRedisVarStore::Write(qint32 index, const QVariant& value, const Args& co
     return true;
 }
 
+QList<bool> clsRedisVarStore::SetValues(const QList<VarWrite>& writes) {
+    if (writes.isEmpty()) return {};
+    QList<Args> scripts;
+    scripts.reserve(writes.size() + 2);
+    scripts.append({"MULTI"});
+    for (const VarWrite& w : writes) {
+        const EncodedVar e = EncodeVarValue(w.value);
+        Args a{"EVALSHA", m_strScriptSha, "0", QByteArray::number(w.lIndex), e.strType.toUtf8(), RawVarToBytes(e.varRaw)};
+        if (w.lIfCount) a << QByteArray::number(*w.lIfCount);
+        scripts.append(a);
+    }
+    scripts.append({"EXEC"});
+    auto isNoScript = [](const redisReply* r) {
+        return r && r->type == REDIS_REPLY_ERROR && ReplyBytes(r).startsWith("NOSCRIPT");
+    };
+    for (int attempt = 0;; ++attempt) {
+        const qint32 max = MaxIndex();
+        for (const VarWrite& w : writes) CheckIndex(w.lIndex, max);
+        std::vector<Reply> r;
+        try {
+            // The script checks each element against the count on the server; with
+            // the count watched and found as checked above, no element of the batch
+            // can fail there while another is written.
+            const std::vector<Reply> head = Pipeline({{"WATCH", kMetaKey}, {"HMGET", kMetaKey, "max", "id"}});
+            const redisReply* meta = head[1].get();
+            if (ReplyInt(Element(meta, 0), -1) != m_lMax || ReplyBytes(Element(meta, 1)) != m_strStoreId) {
+                Command({"UNWATCH"});
+                if (attempt >= 2) throw clsError(57, QStringLiteral("Variable store %1: the store keeps changing its "
+                                                                    "size; nothing of the batch written").arg(DisplayUrl()));
+                Poll(); // takes the new count and mirror over
+                continue;
+            }
+            r = Pipeline(scripts);
+        } catch (const clsError&) {
+            // Never leave a watch or a transaction open on a connection kept for later.
+            Drop();
+            throw;
+        }
+        const redisReply* exec = r.back().get();
+        bool bNoScript = false;
+        for (const Reply& each : r) bNoScript = bNoScript || isNoScript(each.get());
+        if (exec->type == REDIS_REPLY_ARRAY)
+            for (size_t i = 0; i < exec->elements; ++i) bNoScript = bNoScript || isNoScript(exec->element[i]);
+        if (bNoScript && attempt < 2) {
+            // Not one element ran: the script is unknown to the server as a whole.
+            Command({"SCRIPT", "LOAD", SetScript()});
+            continue;
+        }
+        if (ReplyIsNil(exec)) {
+            if (attempt < 2) continue; // the count changed after all: check again
+            throw clsError(57, QStringLiteral("Variable store %1: the store keeps changing its size; nothing of the "
+                                              "batch written").arg(DisplayUrl()));
+        }
+        if (exec->type != REDIS_REPLY_ARRAY || exec->elements != size_t(writes.size()))
+            throw clsError(57, QStringLiteral("Variable store %1: the batch was not written: %2")
+                                   .arg(DisplayUrl(), QString::fromUtf8(ReplyBytes(exec))));
+        QList<bool> written;
+        written.reserve(writes.size());
+        QByteArray firstError;
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const redisReply* one = exec->element[i];
+            if (one->type == REDIS_REPLY_ERROR) {
+                if (firstError.isEmpty()) firstError = ReplyBytes(one);
+                written.append(false);
+                continue;
+            }
+            written.append(!ReplyIsNil(one));
+            if (ReplyIsNil(one)) continue; // written by someone since
+            const VarStamp st{ReplyInt(Element(one, 0)), static_cast<qint32>(ReplyInt(Element(one, 1)))};
+            m_cMirror.Record(writes[i].lIndex, st, ReplyInt(Element(one, 2)));
+        }
+        // Only a server that lost the store in the middle gets here.
+        if (!firstError.isEmpty())
+            throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), QString::fromUtf8(firstError)));
+        return written;
+    }
+}
+
 VarStamp clsRedisVarStore::GetStamp(qint32 index) {
     return GetStamps({index}).constFirst();
 }

@@ -36,6 +36,10 @@ public:
     QVariant GetValue(qint32 index) override;
     void SetValue(qint32 index, const QVariant& value) override;
     bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
+    // The write script once per element inside one MULTI/EXEC, with "quorvel:meta"
+    // watched: a store resized or made anew between the check of the elements and
+    // the EXEC discards the batch (it is then checked and sent again, twice at most).
+    QList<bool> SetValues(const QList<VarWrite>& writes) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override;

@@ -430,9 +430,7 @@ void clsSqliteVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QV
 void clsSqliteVarStore::SetValue(qint32 index, const QVariant& value) {
     CheckIndex(index, MaxIndex());
     EnsureOpen();
-    if (!Write(m_stSet, index, value, nullptr))
-        throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file")
-                               .arg(DisplayUrl()).arg(index));
+    if (!Write(m_stSet, index, value, nullptr)) MissingRow(index);
 }
 
 bool clsSqliteVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) {
@@ -440,48 +438,105 @@ bool clsSqliteVarStore::SetValueIfUnchanged(qint32 index, const QVariant& value,
     EnsureOpen();
     if (Write(m_stSetIf, index, value, &seen.lCount)) return true;
     // Nothing matched: written since, or the row is gone (dropped by hand).
-    clsStmtReset r(m_stStamp);
-    sqlite3_bind_int(m_stStamp, 1, index);
-    const int rc = sqlite3_step(m_stStamp);
-    if (rc == SQLITE_ROW) return false;
-    if (rc != SQLITE_DONE) Fail("reading a stamp");
+    VarStamp stamp;
+    qint64 chg = 0;
+    if (ReadStamp(index, stamp, chg)) return false;
+    MissingRow(index);
+}
+
+QList<bool> clsSqliteVarStore::SetValues(const QList<VarWrite>& writes) {
+    if (writes.isEmpty()) return {};
+    std::vector<EncodedVar> encoded;
+    encoded.reserve(size_t(writes.size()));
+    for (const VarWrite& w : writes) encoded.push_back(EncodeVarValue(w.value));
+    const qint32 max = MaxIndex();
+    for (const VarWrite& w : writes) CheckIndex(w.lIndex, max);
+    struct Done {
+        qint32 lIndex;
+        VarStamp stamp;
+        qint64 llChg;
+    };
+    std::vector<Done> done;
+    done.reserve(size_t(writes.size()));
+    QList<bool> written;
+    written.reserve(writes.size());
+    // IMMEDIATE: the writer's lock up front, so that no statement inside meets
+    // another writer half-way; a row that went missing since the check above (the
+    // file shrunk by someone else) fails the whole batch.
+    Exec("BEGIN IMMEDIATE");
+    try {
+        for (qsizetype i = 0; i < writes.size(); ++i) {
+            const VarWrite& w = writes[i];
+            const qint32* expected = w.lIfCount ? &*w.lIfCount : nullptr;
+            Done d{w.lIndex, {}, 0};
+            const bool bUpdated = Update(expected ? m_stSetIf : m_stSet, w.lIndex, encoded[size_t(i)], expected);
+            if (!ReadStamp(w.lIndex, d.stamp, d.llChg)) MissingRow(w.lIndex);
+            if (bUpdated) done.push_back(d);
+            else if (!expected) MissingRow(w.lIndex);
+            written.append(bUpdated);
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    // Only what was committed goes into the mirror; the next Sync fetches it again
+    // with everything else that changed.
+    m_bDirty = true;
+    for (const Done& d : done) m_cMirror.Record(d.lIndex, d.stamp, d.llChg);
+    return written;
+}
+
+void clsSqliteVarStore::MissingRow(qint32 index) const {
     throw clsError(57, QStringLiteral("Variable store %1: element %2 is missing from the file").arg(DisplayUrl()).arg(index));
 }
 
 bool clsSqliteVarStore::Write(sqlite3_stmt* st, qint32 index, const QVariant& value, const qint32* expectedCount) {
-    const EncodedVar e = EncodeVarValue(value);
-    {
-        clsStmtReset r(st);
-        const QByteArray type = e.strType.toUtf8();
-        sqlite3_bind_text(st, 1, type.constData(), type.size(), SQLITE_TRANSIENT);
-        QByteArray text;
-        switch (e.varRaw.typeId()) {
-        case QMetaType::LongLong: sqlite3_bind_int64(st, 2, e.varRaw.toLongLong()); break;
-        case QMetaType::Double: sqlite3_bind_double(st, 2, e.varRaw.toDouble()); break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = e.varRaw.toByteArray();
-            sqlite3_bind_blob(st, 2, b.constData(), b.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QString:
-            text = e.varRaw.toString().toUtf8();
-            sqlite3_bind_text(st, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
-            break;
-        default: sqlite3_bind_null(st, 2); break;
-        }
-        sqlite3_bind_int(st, 3, index);
-        if (expectedCount) sqlite3_bind_int(st, 4, *expectedCount);
-        if (sqlite3_step(st) != SQLITE_DONE) Fail("writing a value");
-        if (sqlite3_changes(m_db) != 1) return false;
-    }
+    if (!Update(st, index, EncodeVarValue(value), expectedCount)) return false;
     m_bDirty = true;
     // Our own write shows in the mirror at once; the next Sync fetches it again
     // with everything else that changed.
+    VarStamp stamp;
+    qint64 chg = 0;
+    if (ReadStamp(index, stamp, chg)) m_cMirror.Record(index, stamp, chg);
+    return true;
+}
+
+bool clsSqliteVarStore::Update(sqlite3_stmt* st, qint32 index, const EncodedVar& e, const qint32* expectedCount) {
+    // Declared before the reset guard, so that the bytes bound in place outlive
+    // the bindings.
+    const QByteArray type = e.strType.toUtf8();
+    QByteArray text;
+    clsStmtReset r(st);
+    sqlite3_bind_text(st, 1, type.constData(), int(type.size()), SQLITE_STATIC);
+    switch (e.varRaw.typeId()) {
+    case QMetaType::LongLong: sqlite3_bind_int64(st, 2, e.varRaw.toLongLong()); break;
+    case QMetaType::Double: sqlite3_bind_double(st, 2, e.varRaw.toDouble()); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = e.varRaw.toByteArray();
+        sqlite3_bind_blob(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QString:
+        text = e.varRaw.toString().toUtf8();
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_STATIC);
+        break;
+    default: sqlite3_bind_null(st, 2); break;
+    }
+    sqlite3_bind_int(st, 3, index);
+    if (expectedCount) sqlite3_bind_int(st, 4, *expectedCount);
+    if (sqlite3_step(st) != SQLITE_DONE) Fail("writing a value");
+    return sqlite3_changes(m_db) == 1;
+}
+
+bool clsSqliteVarStore::ReadStamp(qint32 index, VarStamp& stamp, qint64& chg) {
     clsStmtReset r(m_stStamp);
     sqlite3_bind_int(m_stStamp, 1, index);
-    if (sqlite3_step(m_stStamp) == SQLITE_ROW)
-        m_cMirror.Record(index, VarStamp{sqlite3_column_int64(m_stStamp, 0), sqlite3_column_int(m_stStamp, 1)},
-                         sqlite3_column_int64(m_stStamp, 2));
+    const int rc = sqlite3_step(m_stStamp);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) Fail("reading a stamp");
+    stamp = VarStamp{sqlite3_column_int64(m_stStamp, 0), sqlite3_column_int(m_stStamp, 1)};
+    chg = sqlite3_column_int64(m_stStamp, 2);
     return true;
 }
 

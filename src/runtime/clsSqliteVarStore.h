@@ -17,6 +17,7 @@
 // Schema and hand-writing rules: docs/variables.md. Owns its connection.
 #include "runtime/IVarStore.h"
 #include "runtime/clsVarStampMirror.h"
+#include "runtime/modVarCodec.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +46,9 @@ public:
     bool PrefersBatchReads() const override { return m_stGetMany != nullptr; }
     void SetValue(qint32 index, const QVariant& value) override;
     bool SetValueIfUnchanged(qint32 index, const QVariant& value, const VarStamp& seen) override;
+    // One IMMEDIATE transaction: the writer's lock is taken once (waiting up to the
+    // wait limit), and the file's log gets each touched page once per batch.
+    QList<bool> SetValues(const QList<VarWrite>& writes) override;
     VarStamp GetStamp(qint32 index) override;
     QList<VarStamp> GetStamps(const QList<qint32>& indexes) override;
     void Poll() override;
@@ -80,8 +84,14 @@ private:
     void EnsureOpen();
     [[noreturn]] void Fail(const char* what) const;
     // One UPDATE of type and value (statement `st`, whose ?4 when present is the
-    // expected write counter); false when no row matched.
+    // expected write counter), recorded in the mirror; false when no row matched.
     bool Write(sqlite3_stmt* st, qint32 index, const QVariant& value, const qint32* expectedCount);
+    // The UPDATE alone; false when no row matched.
+    bool Update(sqlite3_stmt* st, qint32 index, const EncodedVar& e, const qint32* expectedCount);
+    // The element's stamps and change sequence as the file holds them (in this
+    // connection's transaction); false when its row is missing.
+    bool ReadStamp(qint32 index, VarStamp& stamp, qint64& chg);
+    [[noreturn]] void MissingRow(qint32 index) const;
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     void CreateSchema(qint32 maxIndex);

@@ -1,4 +1,5 @@
 #include "runtime/clsVarStampMirror.h"
+#include "runtime/modVarCodec.h"
 #include "platform/clsError.h"
 #include <QDateTime>
 
@@ -21,6 +22,28 @@ void IVarStore::GetValues(const QList<qint32>& indexes, QHash<qint32, QVariant>&
         } catch (const std::exception&) {
         }
     }
+}
+
+QList<bool> IVarStore::SetValues(const QList<VarWrite>& writes) {
+    if (writes.isEmpty()) return {};
+    const qint32 max = MaxIndex();
+    for (const VarWrite& w : writes) {
+        CheckIndex(w.lIndex, max);
+        EncodeVarValue(w.value);
+    }
+    QList<bool> written;
+    written.reserve(writes.size());
+    for (const VarWrite& w : writes) {
+        if (w.lIfCount) {
+            VarStamp seen;
+            seen.lCount = *w.lIfCount;
+            written.append(SetValueIfUnchanged(w.lIndex, w.value, seen));
+        } else {
+            SetValue(w.lIndex, w.value);
+            written.append(true);
+        }
+    }
+    return written;
 }
 
 qint32 IVarStore::CheckedMaxIndex(qint64 stored) const {

@@ -8,10 +8,12 @@
 #include "ModbusTestServer.h"
 #include "platform/modVariant.h"
 #include "runtime/clsMemoryVarStore.h"
+#include "runtime/clsSqliteVarStore.h"
 #include "runtime/modVarStore.h"
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace qv;
 
@@ -35,6 +37,8 @@ private slots:
     void rtu_data();
     void rtu();
     void forcedMultipleWrite();
+    void aTurnReachesTheStoreWhole();
+    void storeMadeSmallerUnderTheBridge();
 };
 
 namespace {
@@ -147,6 +151,10 @@ public:
     bool SetValueIfUnchanged(qint32 i, const QVariant& v, const VarStamp& seen) override {
         Interpose(i);
         return inner.SetValueIfUnchanged(i, v, seen);
+    }
+    QList<bool> SetValues(const QList<VarWrite>& writes) override {
+        for (const VarWrite& w : writes) Interpose(w.lIndex);
+        return inner.SetValues(writes);
     }
     VarStamp GetStamp(qint32 i) override { return inner.GetStamp(i); }
     QList<VarStamp> GetStamps(const QList<qint32>& l) override { return inner.GetStamps(l); }
@@ -480,6 +488,96 @@ void tst_peer::forcedMultipleWrite() {
     QTRY_COMPARE_WITH_TIMEOUT(rig.store->GetValue(100), QVariant(true), 10000);
     rig.store->SetValue(1, 5);
     QTRY_COMPARE_WITH_TIMEOUT(peer.Writes(), QStringList{"1 16 3 5"}, 5000);
+}
+
+
+// All readings of a turn reach a SQLite store in one transaction: another process
+// never sees half of a change the device made at once, also not when the store
+// was locked by another writer for a while (the values wait and go in whole, the
+// newest of each).
+void tst_peer::aTurnReachesTheStoreWhole() {
+    constexpr int kTags = 60;
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port)}));
+    QStringList tags;
+    for (int i = 0; i < kTags; ++i)
+        tags << QStringLiteral(R"({"element": %1, "table": "holding_register", "address": %2%3})")
+                    .arg(i + 1).arg(i).arg(i % 2 ? R"(, "direction": "both")" : "");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vars.db");
+    VarStoreRef store = std::make_shared<clsSqliteVarStore>(path, 200, kInteractiveStoreWaitMs);
+    BridgeRig rig(Map(tags), port, store);
+    QVERIFY(rig.Start());
+    clsSqliteVarStore panel(path);
+    auto all = [&](int k) {
+        panel.Poll();
+        QHash<qint32, QVariant> got;
+        QList<qint32> wanted;
+        for (int i = 1; i <= kTags; ++i) wanted << i;
+        panel.GetValues(wanted, got); // one read: one moment of the file
+        int same = 0;
+        for (int i = 1; i <= kTags; ++i) same += got.value(i) == QVariant(k) ? 1 : 0;
+        return same;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(all(0), kTags, 10000);
+    for (int k = 1; k <= 8; ++k) {
+        const bool locked = k == 4;
+        sqlite3* holder = nullptr;
+        if (locked) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        // Two values in a row while locked: only the newest may arrive.
+        for (int v : locked ? QList<int>{k * 100, k} : QList<int>{k}) {
+            QVERIFY(peer.Set("hr", 1, 0, QList<int>(kTags, v)));
+            if (locked) QTRY_VERIFY2_WITH_TIMEOUT(rig.Reported("fails") == 1, qPrintable(rig.reports.join(QLatin1Char(10))), 5000);
+            if (locked) rig.Run(300);
+        }
+        if (locked) {
+            QCOMPARE(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(holder);
+        }
+        QElapsedTimer t;
+        t.start();
+        int seen = 0;
+        while ((seen = all(k)) != kTags && t.elapsed() < 5000) {
+            QCOMPARE(seen, 0); // the old values all, or the new ones all
+            rig.Run(1);
+        }
+        QCOMPARE(seen, kTags);
+    }
+    QCOMPARE(rig.Reported("works again"), 1);
+    // One write per change on the device (the first reading, then eight), the
+    // locked pair of values included.
+    for (int i = 1; i <= kTags; ++i) QCOMPARE(panel.GetStamp(i).lCount, 9);
+    QVERIFY(peer.Writes().isEmpty());
+}
+
+// A store made smaller under the running bridge: the readings of elements it no
+// longer has are reported and dropped, the others go on being stored.
+void tst_peer::storeMadeSmallerUnderTheBridge() {
+    const int port = ModbusPeer::FreePort();
+    ModbusPeer peer;
+    QVERIFY(peer.Start({"--tcp", QString::number(port), "--init", "hr 1 0 1 2 3"}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vars.db");
+    VarStoreRef store = std::make_shared<clsSqliteVarStore>(path, 200, kInteractiveStoreWaitMs);
+    BridgeRig rig(Map({R"({"element": 1, "table": "holding_register", "address": 0})",
+                       R"({"element": 150, "table": "holding_register", "address": 1})",
+                       R"({"element": 2, "table": "holding_register", "address": 2, "direction": "both"})"}),
+                  port, store);
+    QVERIFY(rig.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(store->GetValue(150), QVariant(2), 10000);
+    clsSqliteVarStore(path).Resize(120);
+    QVERIFY(peer.Set("hr", 1, 0, {11, 12, 13}));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Reported("has no element 150"), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT((store->Poll(), store->GetValue(1)), QVariant(11), 5000);
+    QCOMPARE(store->GetValue(2), QVariant(13));
+    QVERIFY(peer.Set("hr", 1, 0, {21, 22, 23}));
+    QTRY_COMPARE_WITH_TIMEOUT((store->Poll(), store->GetValue(2)), QVariant(23), 5000);
+    QCOMPARE(store->GetValue(1), QVariant(21));
+    QCOMPARE(rig.Reported("fails"), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_peer)

@@ -89,6 +89,14 @@ class TestVarStore : public QObject {
         return std::make_shared<clsRedisVarStore>(clsVarStoreUrl::Parse(m_redis.UnixUrl()), max);
     }
 
+    // Another process's connection to the same medium (the memory store has none).
+    VarStoreRef Other(const QString& kind, const VarStoreRef& store) {
+        if (kind == QLatin1String("sqlite")) return std::make_shared<clsSqliteVarStore>(m_strSqlitePath);
+        if (kind == QLatin1String("redis"))
+            return std::make_shared<clsRedisVarStore>(clsVarStoreUrl::Parse(m_redis.UnixUrl()));
+        return store;
+    }
+
     void PresetCounter(const QString& kind, IVarStore& store, qint32 index, qint32 count) {
         if (kind == QLatin1String("memory")) {
             dynamic_cast<clsMemoryVarStore&>(store).SetCounter(index, count);
@@ -369,6 +377,125 @@ private slots:
         }
         QCOMPARE(store->GetValue(2), QVariant(11));
         QCOMPARE(store->GetStamp(2), before);
+    }
+
+    // A batch writes each element as a write of its own would (stamps, order,
+    // conditions), as another connection sees it.
+    void batchWritesLikeSingleWrites_data() { AddStoreRows(); }
+    void batchWritesLikeSingleWrites() {
+        QFETCH(QString, kind);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind);
+        VarStoreRef other = Other(kind, store);
+        QVERIFY(store->SetValues({}).isEmpty());
+        store->SetValue(3, 1);
+        store->SetValue(4, 1);
+        const VarStamp seen3 = store->GetStamp(3), seen4 = store->GetStamp(4);
+        other->SetValue(4, QStringLiteral("operator")); // after the look: the reading of 4 gives way
+        store->Poll();
+        qint64 cursor = store->ChangeSequence();
+        const QList<VarWrite> batch{{1, 2.5, {}},
+                                    {2, QStringLiteral("pump"), {}},
+                                    {3, 30, seen3.lCount},
+                                    {4, 40, seen4.lCount},
+                                    {5, 1, {}},
+                                    {5, 2, 1},  // sees the write just before it
+                                    {6, 7, 0},  // never written: counter 0
+                                    {6, 8, 0}}; // but now it is
+        QCOMPARE(store->SetValues(batch), (QList<bool>{true, true, true, false, true, true, true, false}));
+        other->Poll();
+        QCOMPARE(other->GetValue(1), QVariant(2.5));
+        QCOMPARE(other->GetValue(2), QVariant(QStringLiteral("pump")));
+        QCOMPARE(other->GetValue(3), QVariant(30));
+        QCOMPARE(other->GetValue(4), QVariant(QStringLiteral("operator")));
+        QCOMPARE(other->GetValue(5), QVariant(2));
+        QCOMPARE(other->GetValue(6), QVariant(7));
+        const QList<qint32> counts{1, 1, 2, 2, 2, 1};
+        for (qint32 i = 1; i <= 6; ++i) {
+            QCOMPARE(other->GetStamp(i).lCount, counts[i - 1]);
+            QCOMPARE(store->CachedStamp(i), other->GetStamp(i)); // shows at once, as SetValue's do
+        }
+        QCOMPARE(store->ChangedSince(cursor), (QList<qint32>{1, 2, 3, 5, 6}));
+    }
+
+    // Nothing of a batch is written when one element is refused or the medium
+    // fails on the way; the store works on afterwards.
+    void batchFailsAsAWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("error");
+        for (const char* k : {"memory", "sqlite", "redis"}) {
+            const QString kind = QString::fromLatin1(k);
+            QTest::newRow(qPrintable(kind + " element beyond the store")) << kind << "beyond" << 9;
+            QTest::newRow(qPrintable(kind + " object value")) << kind << "object" << 13;
+            if (kind != QLatin1String("memory"))
+                QTest::newRow(qPrintable(kind + " shrunk by someone else")) << kind << "shrunk" << 9;
+        }
+        QTest::newRow("sqlite row dropped by hand") << "sqlite" << "row" << 57;
+        QTest::newRow("sqlite locked by another writer") << "sqlite" << "locked" << 57;
+        QTest::newRow("redis server stopped") << "redis" << "stopped" << 57;
+    }
+    void batchFailsAsAWhole() {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        QFETCH(int, error);
+        if (SkipWithoutRedis(kind)) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(kind, 50);
+        VarStoreRef other = Other(kind, store);
+        store->SetWaitLimit(kInteractiveStoreWaitMs);
+        for (qint32 i = 1; i <= 4; ++i) store->SetValue(i, i);
+        const QList<VarStamp> before = store->GetStamps({1, 2, 3, 4});
+        QList<VarWrite> batch{{1, 10, {}}, {2, 20, before[1].lCount}, {3, 30, {}}, {4, 40, {}}};
+        std::unique_ptr<clsRawSqlite> holder;
+        if (fault == QLatin1String("beyond")) batch[2].lIndex = 51;
+        if (fault == QLatin1String("object")) batch[2].value = QVariant::fromValue(ObjectRef());
+        if (fault == QLatin1String("shrunk")) {
+            // Between this connection's last look and the batch.
+            if (kind == QLatin1String("sqlite")) dynamic_cast<clsSqliteVarStore&>(*other).Resize(30);
+            else dynamic_cast<clsRedisVarStore&>(*other).Resize(30);
+            batch[2].lIndex = 40;
+        }
+        if (fault == QLatin1String("row"))
+            QVERIFY(clsRawSqlite(m_strSqlitePath).Exec(QStringLiteral("DELETE FROM vars WHERE idx = 3")));
+        if (fault == QLatin1String("locked")) {
+            holder = std::make_unique<clsRawSqlite>(m_strSqlitePath);
+            QVERIFY(holder->Exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        if (fault == QLatin1String("stopped")) m_redis.Stop();
+        try {
+            store->SetValues(batch);
+            QFAIL("a faulty batch was written");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), error);
+        }
+        holder.reset();
+        if (fault == QLatin1String("stopped")) {
+            // The server came back empty: nothing written is all there is to see.
+            QVERIFY(m_redis.Start());
+            QCOMPARE(store->SetValues(batch), (QList<bool>{true, false, true, true}));
+            return;
+        }
+        other->Poll();
+        for (qint32 i = 1; i <= 4; ++i) {
+            if (i == 3 && fault == QLatin1String("row")) continue;
+            QCOMPARE(other->GetValue(i), QVariant(i));
+            QCOMPARE(other->GetStamp(i), before[i - 1]);
+        }
+        QCOMPARE(store->CachedStamp(1), before[0]);
+        batch[2] = VarWrite{5, 50, {}};
+        QCOMPARE(store->SetValues(batch), (QList<bool>{true, true, true, true}));
+        QCOMPARE(other->GetValue(2), QVariant(20));
+    }
+
+    void redisBatchLoadsTheScriptWhenTheServerForgotIt() {
+        if (!m_bRedis) QSKIP("redis-server is not installed");
+        VarStoreRef store = Open(QStringLiteral("redis"));
+        for (int round = 0; round < 2; ++round) {
+            m_redis.Command({"SCRIPT", "FLUSH"});
+            QCOMPARE(store->SetValues({{1, round, {}}, {2, round, store->GetStamp(2).lCount}}), (QList<bool>{true, true}));
+            QCOMPARE(store->GetValue(2), QVariant(round));
+            QCOMPARE(store->GetStamp(1).lCount, round + 1);
+        }
     }
 
     void changedSinceReportsEachWrittenElementOnce_data() { AddStoreRows(); }
