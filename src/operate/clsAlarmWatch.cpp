@@ -40,7 +40,7 @@ bool clsAlarmWatch::EnsureOpen() {
         // must not leave journal files beside every store it opens.
         const QString url = AlarmJournalUrlFor(m_strVarsUrl, m_strJournalUrl);
         if (url.startsWith(QLatin1String("sqlite:")) && !QFileInfo::exists(url.mid(7))) return false;
-        m_journal = OpenAlarmJournal(m_strVarsUrl, m_strJournalUrl, kInteractiveStoreWaitMs);
+        m_journal = OpenAlarmJournal(m_strVarsUrl, m_strJournalUrl, kRunTickStoreWaitMs);
         m_bProblemShown = false;
         return true;
     } catch (const clsError& e) {

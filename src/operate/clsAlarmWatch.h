@@ -7,7 +7,9 @@
 //
 // A journal that cannot be opened or read is reported once through
 // journalProblem() and tried again each look; nothing here blocks for longer
-// than the interactive wait limit. Owns its journal connection. GUI thread only.
+// than the run tick's wait limit (kRunTickStoreWaitMs): a look that finds the
+// journal busy tries again on the next one, and an operator's request that does
+// comes back with the reason. Owns its journal connection. GUI thread only.
 #include "alarms/IAlarmJournal.h"
 #include "alarms/modAlarmRequests.h"
 #include <QObject>

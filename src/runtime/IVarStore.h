@@ -57,6 +57,17 @@ public:
     using clsError::clsError;
 };
 
+// What a store throws (error 57) when its medium is there but held by someone
+// else for longer than the wait limit: another writer's lock on the file, a
+// server that did not answer in time. Unlike other errors 57 waiting longer may
+// succeed, so a caller that must not wait long in one piece (the run timer on the
+// user-interface thread) can try again on its next turn and tell the user only
+// when the medium stays busy.
+class clsStoreBusy : public clsError {
+public:
+    using clsError::clsError;
+};
+
 // The highest element number a store may have.
 constexpr qint32 kMaxVarIndex = 1000000;
 
@@ -66,6 +77,10 @@ constexpr qint32 kMaxVarIndex = 1000000;
 // hung store never holds the user-interface thread for longer than that.
 constexpr qint32 kDefaultStoreWaitMs = 5000;
 constexpr qint32 kInteractiveStoreWaitMs = 100;
+// The window's own link waits in shorter slices: its run timer tries a busy
+// store again on the next tick and tells the user once the store stayed busy
+// for kInteractiveStoreWaitMs, so that no tick holds the window for long.
+constexpr qint32 kRunTickStoreWaitMs = 40;
 
 class IVarStore {
 public:

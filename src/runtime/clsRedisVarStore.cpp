@@ -1,4 +1,5 @@
 #include "runtime/clsRedisVarStore.h"
+#include <cerrno>
 #include "platform/clsError.h"
 #include "runtime/modVarCodec.h"
 #include <QCryptographicHash>
@@ -139,9 +140,16 @@ void clsRedisVarStore::Drop() {
 }
 
 void clsRedisVarStore::IoFailure(const QString& what) {
+    // A server that did not answer within the wait limit may answer later: busy,
+    // not gone (the library reports its socket time-out as an I/O error).
+    const int code = errno;
+    const bool timedOut = m_ctx && m_ctx->err == REDIS_ERR_IO &&
+                          (code == EAGAIN || code == EWOULDBLOCK || code == ETIMEDOUT || code == EINPROGRESS);
     const QString detail = m_ctx && m_ctx->err ? QString::fromLocal8Bit(m_ctx->errstr) : QStringLiteral("no answer");
     Drop();
-    throw clsError(57, QStringLiteral("Variable store %1: %2: %3").arg(DisplayUrl(), what, detail));
+    const QString text = QStringLiteral("Variable store %1: %2: %3").arg(DisplayUrl(), what, detail);
+    if (timedOut) throw clsStoreBusy(57, text);
+    throw clsError(57, text);
 }
 
 void clsRedisVarStore::EnsureConnected() {

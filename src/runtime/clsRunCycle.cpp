@@ -18,10 +18,13 @@ namespace {
 // as it is, and then there is nothing to write.
 struct NotGiven {};
 
-// A store that cannot be reached (or no store at all).
+// A store that cannot be reached (or no store at all); bBusy when its medium was
+// only held by someone else (clsStoreBusy).
 class clsStoreFailure : public clsError {
 public:
-    explicit clsStoreFailure(const clsError& e) : clsError(e) {}
+    clsStoreFailure(const clsError& e, bool busy) : clsError(e), bBusy(busy) {}
+    explicit clsStoreFailure(const clsError& e) : clsError(e), bBusy(dynamic_cast<const clsStoreBusy*>(&e)) {}
+    bool bBusy;
 };
 
 // A False answer of a model's operation, reported with the error number 0.
@@ -217,7 +220,7 @@ bool clsRunCycle::RefreshStore() {
     } catch (const clsError& e) {
         m_strStoreNotice.clear(); // the failure is what is told
         if (e.Number() == 57) MarkStoreDown(e);
-        Report(nullptr, e.Number(), e.Description(), true);
+        Report(nullptr, e.Number(), e.Description(), true, dynamic_cast<const clsStoreBusy*>(&e));
         return false;
     } catch (const std::exception& e) {
         Report(nullptr, 0, QString::fromUtf8(e.what()), true);
@@ -229,7 +232,7 @@ template <class F> auto clsRunCycle::StoreCall(F&& fn) {
     if (!m_objVars) throw clsStoreFailure(clsError::NoObject());
     // One wait for a store that cannot be had is enough per tick: the rest of the
     // tick fails at once and the next tick tries again.
-    if (m_lStoreDownTick == m_lTickSerial) throw clsStoreFailure(m_cStoreDown);
+    if (m_lStoreDownTick == m_lTickSerial) throw clsStoreFailure(m_cStoreDown, m_bStoreDownBusy);
     try {
         return fn(*m_objVars);
     } catch (const clsError& e) {
@@ -242,6 +245,12 @@ template <class F> auto clsRunCycle::StoreCall(F&& fn) {
 void clsRunCycle::MarkStoreDown(const clsError& e) {
     m_lStoreDownTick = m_lTickSerial;
     m_cStoreDown = e;
+    m_bStoreDownBusy = dynamic_cast<const clsStoreBusy*>(&e) != nullptr;
+}
+
+bool clsRunCycle::BusyWithinPatience() {
+    if (!m_cBusySince.isValid()) m_cBusySince.start();
+    return m_cBusySince.elapsed() < kInteractiveStoreWaitMs;
 }
 
 QVariant clsRunCycle::VarsRead(qint32 lNumber) {
@@ -282,10 +291,19 @@ VarStamp clsRunCycle::VarsStamp(qint32 lNumber) {
 
 // ------------------------------------------------------------------ reports
 
-bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure) {
+bool clsRunCycle::Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure,
+                         bool bBusy) {
     const QString text = ErrorReportText(lNumber, strDescription);
     if (bStoreFailure) {
         ++m_lStoreFailures;
+        if (bBusy && !m_bStoreFailing && BusyWithinPatience()) {
+            // Held by someone else for a moment: what failed is tried again next
+            // tick (outputs stay marked, starts queued), and told only when the
+            // store stays busy.
+            if (m_lStoreToldTick != m_lTickSerial) DebugPrint(text);
+            m_lStoreToldTick = m_lTickSerial;
+            return false;
+        }
         if (m_bStoreFailing) {
             // Every model of a start pass meets the same outage: once a tick is enough.
             if (m_lStoreToldTick != m_lTickSerial) DebugPrint(text);
@@ -313,7 +331,7 @@ bool clsRunCycle::ReportCurrent(ModelCache* mc) {
     try {
         throw;
     } catch (const clsStoreFailure& e) {
-        return Report(mc, e.Number(), e.Description(), true);
+        return Report(mc, e.Number(), e.Description(), true, e.bBusy);
     } catch (const clsError& e) {
         return Report(mc, e.Number(), e.Description(), false);
     } catch (const FalseResult&) {
@@ -335,6 +353,7 @@ void clsRunCycle::Tick(bool bRunStart) {
     if (serial != m_lTickSerial) return;
     if (!RunPass(bRunStart, refreshed, serial)) return;
 
+    if (refreshed && m_lStoreFailures == failuresBefore) m_cBusySince.invalidate();
     if (refreshed && m_lStoreFailures == failuresBefore && m_bStoreFailing) {
         m_bStoreFailing = false;
         DebugPrint(QStringLiteral("Variable store works again"));
@@ -437,7 +456,7 @@ bool clsRunCycle::StartVarsControl(const CtrlRef& model) {
             return !wp.owner_before(model) && !model.owner_before(wp);
         });
         if (!queued) m_vPendingStart.push_back(model);
-        return Report(mc, e.Number(), e.Description(), true);
+        return Report(mc, e.Number(), e.Description(), true, e.bBusy);
     } catch (...) {
         return ReportCurrent(mc);
     }

@@ -40,8 +40,12 @@
 // written when the store is back) and models whose start pass the store failed
 // have it again then. A tick waits for a failing store once: after the first
 // failure the rest of the tick does without it, and the next tick tries again, so
-// with the link's short wait limit a locked or hung store costs a tick at most
-// that limit. A store that reopened its file (replaced under the panel) works:
+// with the link's short wait limit (kRunTickStoreWaitMs) a locked or hung store
+// costs a tick at most that limit. A store that is only busy (clsStoreBusy:
+// another writer's lock, a server slow to answer) is not reported until it has
+// stayed busy for kInteractiveStoreWaitMs over the ticks that tried it; until
+// then what failed waits for the next tick as above, quietly (debug channel).
+// A store that reopened its file (replaced under the panel) works:
 // the pass goes on with the new file, and the change is told once afterwards, in
 // a box and on standard error.
 //
@@ -54,6 +58,7 @@
 #include "runtime/IRunHost.h"
 #include "runtime/clsVarVariable.h"
 #include "model/modCtrlKinds.h"
+#include <QElapsedTimer>
 #include <QHash>
 #include <array>
 #include <memory>
@@ -133,7 +138,11 @@ private:
     VarStamp VarsStamp(qint32 lNumber);
 
     // The error report; returns False for the callers' convenience.
-    bool Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure);
+    bool Report(ModelCache* mc, qint32 lNumber, const QString& strDescription, bool bStoreFailure,
+                bool bBusy = false);
+    // Starts the busy spell at its first failure; True while it is shorter than
+    // the time the window waits for a busy store before it tells the user.
+    bool BusyWithinPatience();
     bool ReportCurrent(ModelCache* mc); // for the error being handled (call in a catch block)
 
     IRunHost* m_pHost = nullptr;
@@ -159,6 +168,8 @@ private:
     quint64 m_lStoreFailures = 0;
     quint64 m_lStoreDownTick = ~quint64(0); // the tick in which the store failed last
     clsError m_cStoreDown{57, QString()};
+    bool m_bStoreDownBusy = false;
+    QElapsedTimer m_cBusySince; // since the first busy failure of the ticks that failed in a row
     bool m_bStoreFailing = false;
     quint64 m_lStoreToldTick = ~quint64(0); // the tick whose store failure went to the debug channel
     QString m_strStoreNotice; // the store's own report of a change it made (a replaced file), told after the pass

@@ -218,9 +218,12 @@ void clsSqliteVarStore::SetWaitLimit(qint32 lWaitMs) {
 }
 
 void clsSqliteVarStore::Fail(const char* what) const {
-    throw clsError(57, QStringLiteral("Variable store %1: %2 failed: %3")
-                           .arg(DisplayUrl(), QString::fromLatin1(what),
-                                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open")));
+    const QString text = QStringLiteral("Variable store %1: %2 failed: %3")
+                             .arg(DisplayUrl(), QString::fromLatin1(what),
+                                  m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open"));
+    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw clsStoreBusy(57, text);
+    throw clsError(57, text);
 }
 
 void clsSqliteVarStore::Exec(const char* sql) {

@@ -27,7 +27,7 @@ VarControllerRef clsVarControllers::Add(const QString& name, const QString& prov
         throw clsError(429, QStringLiteral("Provider not available: ") + provider);
     const QString url = options.trimmed().isEmpty() ? CurrentVarStoreUrl() : options.trimmed();
     // The link serves the window: its store may never hold the window for long.
-    auto controller = std::make_shared<clsVarController>(name, OpenVarStore(url, 10000, kInteractiveStoreWaitMs));
+    auto controller = std::make_shared<clsVarController>(name, OpenVarStore(url, 10000, kRunTickStoreWaitMs));
     m_colItems.append(controller);
     return controller;
 }

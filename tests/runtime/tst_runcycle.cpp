@@ -15,6 +15,7 @@
 #include "runtime/clsRedisVarStore.h"
 #include "runtime/clsSqliteVarStore.h"
 #include "runtime/clsVarStoreUrl.h"
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 #include <algorithm>
@@ -130,6 +131,8 @@ private slots:
     void readAfterWriteInOneTick_data();
     void readAfterWriteInOneTick();
     void redisServerStoppedAndRestarted();
+    void busyStoreToldOnlyWhenItStaysBusy_data();
+    void busyStoreToldOnlyWhenItStaysBusy();
 };
 
 namespace {
@@ -1002,6 +1005,82 @@ void tst_runcycle::redisServerStoppedAndRestarted() {
     }
     f.Tick();
     QCOMPARE(LiveProp(label, "Caption").toString(), QStringLiteral("again"));
+    QCOMPARE(box.prompts.size(), 1);
+}
+
+// A store held by someone else (another writer's exclusive lock on the file, a
+// server that does not answer) costs a tick at most the window link's short wait
+// and is tried again next tick, quietly; the user is told when it stayed busy for
+// the window's wait limit. Nothing that waited is lost.
+void tst_runcycle::busyStoreToldOnlyWhenItStaysBusy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite, another writer's lock") << QStringLiteral("sqlite");
+    QTest::newRow("redis, server paused") << QStringLiteral("redis");
+}
+
+void tst_runcycle::busyStoreToldOnlyWhenItStaysBusy() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    RedisTestServer server;
+    VarStoreRef store;
+    const QString path = dir.filePath(QStringLiteral("vars.db"));
+    if (kind == QLatin1String("redis")) {
+        if (!RedisTestServer::Available()) QSKIP("redis-server not installed");
+        QVERIFY(server.Start());
+        store = std::make_shared<clsRedisVarStore>(clsVarStoreUrl::Parse(server.UnixUrl()), 100, kRunTickStoreWaitMs);
+    } else {
+        store = std::make_shared<clsSqliteVarStore>(path, 100, kRunTickStoreWaitMs);
+    }
+    sqlite3* holder = nullptr;
+    auto hold = [&](bool bHeld) {
+        if (kind == QLatin1String("redis")) return server.Pause(bHeld);
+        if (bHeld) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+    };
+    MessageCapture box;
+    DebugCapture debug;
+    RunFixture f(store);
+    const PageRef page = f.AddPage();
+    const CtrlRef button = f.Add(page, BUTTON, {{"VarsValue", ";#-6"}});
+    f.Start();
+    f.Tick();
+
+    // A short hold: a tick or two go by quietly, and the output waits for the store.
+    hold(true);
+    button->ICtrl_LetModifyData(true);
+    f.Tick();
+    QCOMPARE(box.prompts.size(), 0);
+    QVERIFY(!f.cycle.StoreFailing());
+    QVERIFY(button->ICtrl_ModifyData());
+    hold(false);
+    f.Tick();
+    QVERIFY(!button->ICtrl_ModifyData());
+    QCOMPARE(store->GetValue(6), QVariant(false));
+    QCOMPARE(box.prompts.size(), 0);
+
+    // A hold that outlasts the window's wait limit is told once, and once over.
+    hold(true);
+    button->ICtrl_LetModifyData(true);
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() <= kInteractiveStoreWaitMs + 50) {
+        f.Tick();
+        QTest::qWait(20);
+    }
+    f.Tick();
+    QCOMPARE(box.prompts.size(), 1);
+    QVERIFY(box.prompts[0].startsWith("0x39:"));
+    QVERIFY(f.cycle.StoreFailing());
+    QVERIFY(button->ICtrl_ModifyData());
+    hold(false);
+    f.Tick();
+    QVERIFY(!f.cycle.StoreFailing());
+    QVERIFY(!button->ICtrl_ModifyData());
     QCOMPARE(box.prompts.size(), 1);
 }
 
