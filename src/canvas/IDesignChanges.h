@@ -11,7 +11,9 @@
 // Ownership: the main window owns the implementer and gives each canvas a
 // non-owning pointer. A canvas without one still selects, but its gestures change
 // nothing.
+#include <QList>
 #include <QRect>
+#include <utility>
 #include <QtGlobal>
 
 class QWidget;
@@ -29,6 +31,9 @@ public:
     // changed; False when it already had that rectangle or has no model on the
     // canvas's page.
     virtual bool SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) = 0;
+    // Gives several live controls of the canvas a new place and size at once
+    // (a selection dragged): one change. True when any control changed.
+    virtual bool SetControlRects(uctlPage& canvas, const QList<std::pair<QWidget*, QRect>>& rects) = 0;
     // Makes a new control of a kind 0-16 at rcTwips on the canvas's page (a drawn
     // control). Its live control, which the canvas now holds as current, or null
     // when none could be made.

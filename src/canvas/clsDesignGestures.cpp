@@ -1,4 +1,5 @@
 #include "canvas/clsDesignGestures.h"
+#include "canvas/clsCanvasSelection.h"
 #include "canvas/IDesignChanges.h"
 #include "canvas/IShellServices.h"
 #include "canvas/ILiveControl.h"
@@ -26,20 +27,7 @@ qint32 RoundToLong(double v) {
     return static_cast<qint32>(r);
 }
 
-// Left, top, width and height of a live control in twips; the widget's pixels
-// when the control cannot tell.
-QRect TwipsRectOf(QWidget* ctl) {
-    if (ILiveControl* lc = AsLiveControl(ctl)) {
-        try {
-            return QRect(CLng(lc->GetProp(QStringLiteral("Left"))), CLng(lc->GetProp(QStringLiteral("Top"))),
-                         CLng(lc->GetProp(QStringLiteral("Width"))), CLng(lc->GetProp(QStringLiteral("Height"))));
-        } catch (const clsError&) {
-        }
-    }
-    const QRect g = ctl->geometry();
-    return QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
-                 PixelsToTwipsY(g.height()));
-}
+QRect TwipsRectOf(QWidget* ctl) { return clsCanvasSelection::TwipsRectOf(ctl); }
 
 } // namespace
 
@@ -112,30 +100,66 @@ void clsDesignGestures::Cancel() {
 
 // ============================================================ presses
 
-void clsDesignGestures::ControlPress(QWidget* ctl, const QPoint& ptGlobal) {
+void clsDesignGestures::ControlPress(QWidget* ctl, const QPoint& ptGlobal, Qt::KeyboardModifiers mods) {
     if (Active() || !ctl) return;
-    // The window manager's answer to the press: a caption (a move) while the
-    // current control may be moved, else a border (a selection only). A locked
-    // control is never moved, whichever control was current.
+    // A locked control is never moved, whichever control was current.
     auto movable = [this](QWidget* w) {
         clsCtrlBase* model = w ? m_canvas.ModelOf(w) : nullptr;
         return model && !model->m_bEnableCtrl;
     };
-    const bool bMove = movable(m_canvas.m_ctlCurrent) && movable(ctl);
+    if (mods & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        clsCanvasSelection& sel = m_canvas.m_cSelection;
+        sel.Toggle(ctl);
+        QWidget* primary = sel.Primary();
+        m_canvas.ShowHandles(primary != nullptr);
+        if (primary) m_canvas.SelectByDesignPress(primary);
+        else if (m_canvas.m_pShell) {
+            m_canvas.m_pShell->RefreshProperties();
+            m_canvas.m_pShell->DispInformaitionToToolBar(QString());
+        }
+        return;
+    }
+    // The window manager's answer to the press: a caption (a move) while the
+    // current control may be moved, else a border (a selection only).
+    const bool bMove = movable(m_canvas.GetCurrentControl()) && movable(ctl);
     m_canvas.SelectByDesignPress(ctl);
     if (!bMove) return;
     m_lDragState = DragMoving;
     m_ctlMoving = ctl;
+    m_lstMoving.clear();
+    m_rcStart = QRect();
+    for (QWidget* w : m_canvas.m_cSelection.Items()) {
+        if (!movable(w)) continue;
+        m_lstMoving.append(w);
+        m_rcStart = m_rcStart.united(w->geometry());
+    }
     m_ptPress = SurfacePoint(ptGlobal, false);
-    m_rcStart = ctl->geometry();
+    m_rcPrimary = ctl->geometry();
     m_bMoved = false;
 }
 
-void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
+void clsDesignGestures::SurfacePress(const QPoint& ptGlobal, Qt::KeyboardModifiers mods) {
     if (Active()) return;
     IShellServices* shell = m_canvas.m_pShell;
-    if (m_canvas.m_ctlCurrent) {
-        m_canvas.m_ctlCurrent = nullptr;
+    qint32 tool = shell ? shell->GetSelectToolType() : -1;
+    // A kind chosen before the page was locked draws nothing on it.
+    if (const auto page = m_canvas.Page(); page && page->Locked()) tool = -1;
+    const bool drawing = shell && shell->GetSelectToolType() >= 0;
+    if (!drawing) {
+        // The pointer: a band chooses the controls it touches.
+        // The grid and the info follow at the release, once what is chosen is known.
+        m_bAdding = (mods & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+        if (!m_bAdding && m_canvas.GetCurrentControl()) {
+            m_canvas.m_cSelection.SetOnly(nullptr);
+            m_canvas.ShowHandles(false);
+        }
+        m_ptPress = SurfacePoint(ptGlobal, true);
+        m_bMoved = false;
+        m_lDragState = DragSelecting;
+        return;
+    }
+    if (m_canvas.GetCurrentControl()) {
+        m_canvas.m_cSelection.SetOnly(nullptr);
         m_canvas.ShowHandles(false);
         if (shell) {
             shell->RefreshProperties();
@@ -143,15 +167,12 @@ void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
         }
         return;
     }
-    qint32 tool = shell ? shell->GetSelectToolType() : -1;
-    // A kind chosen before the page was locked draws nothing on it.
-    if (const auto page = m_canvas.Page(); page && page->Locked()) tool = -1;
     if (tool >= 0 && tool < KIND_COUNT) {
         const QPoint p = SurfacePoint(ptGlobal, true);
         m_cDragRect = clsRect(p.x(), p.y(), p.x(), p.y());
         m_lDrawKind = tool;
         m_lDragState = DragDrawing;
-            return;
+        return;
     }
     if (shell) {
         shell->RefreshProperties();
@@ -161,7 +182,7 @@ void clsDesignGestures::SurfacePress(const QPoint& ptGlobal) {
 
 void clsDesignGestures::HandlePress(int iHandle, const QPoint&) {
     if (Active() || iHandle < 0 || iHandle > 7) return;
-    QWidget* cur = m_canvas.m_ctlCurrent;
+    QWidget* cur = m_canvas.GetCurrentControl();
     clsCtrlBase* model = cur ? m_canvas.ModelOf(cur) : nullptr;
     if (!model || model->m_bEnableCtrl) {
         m_lDragState = DragNone;
@@ -219,13 +240,21 @@ void clsDesignGestures::MouseMove(const QPoint& ptGlobal) {
         const QPoint d = SurfacePoint(ptGlobal, false) - m_ptPress;
         if (!m_bMoved && d.isNull()) return;
         m_bMoved = true;
-        const QRect r = m_rcStart.translated(d);
-        ShowBand(r);
+        // One outline around everything that moves.
+        ShowBand(m_rcStart.translated(d));
         if (m_ctlMoving) {
+            const QRect r = m_rcPrimary.translated(d);
             QRect rc = TwipsRectOf(m_ctlMoving);
             rc.moveTo(RoundToLong(r.x() * TwipsPerPixelX()), RoundToLong(r.y() * TwipsPerPixelY()));
             ShowInfo(542, rc);
         }
+        return;
+    }
+    case DragSelecting: {
+        const QPoint p = SurfacePoint(ptGlobal, true);
+        if (!m_bMoved && (p - m_ptPress).manhattanLength() < 3) return;
+        m_bMoved = true;
+        ShowBand(QRect(m_ptPress, p).normalized());
         return;
     }
     case DragSizing:
@@ -252,32 +281,77 @@ void clsDesignGestures::MouseRelease(const QPoint& ptGlobal) {
     case DragMoving: EndMove(pt); break;
     case DragSizing: EndSizing(); break;
     case DragDrawing: EndDrawing(); break;
+    case DragSelecting: EndSelecting(); break;
     default: break;
     }
 }
 
 void clsDesignGestures::EndMove(const QPoint& ptSurface) {
     QPointer<QWidget> ctl = m_ctlMoving;
+    const QList<QPointer<QWidget>> moving = m_lstMoving;
     m_ctlMoving = nullptr;
+    m_lstMoving.clear();
     const QPoint d = ptSurface - m_ptPress;
-    // A press released where it was is a selection, not a move.
-    if (!ctl || (!m_bMoved && d.isNull())) return;
-    const QPoint topLeft = m_rcStart.topLeft() + d;
+    // A press released where it was is a selection, not a move: a control of a
+    // multiple selection is then chosen alone.
+    if (!ctl || (!m_bMoved && d.isNull())) {
+        if (ctl && m_canvas.m_cSelection.Count() > 1) {
+            m_canvas.m_cSelection.SetOnly(ctl);
+            m_canvas.SelectByDesignPress(ctl);
+        }
+        return;
+    }
+    const QPoint topLeft = m_rcPrimary.topLeft() + d;
     qint32 gx = 1, gy = 1;
     if (m_canvas.m_pShell) m_canvas.m_pShell->GetGridInterval(gx, gy);
-    QRect rc = TwipsRectOf(ctl);
+    const QRect rcPrimary = TwipsRectOf(ctl);
     // No clamping: a control may be dropped partly or wholly off the surface.
-    rc.moveTo(SnapToGrid(RoundToLong(topLeft.x() * TwipsPerPixelX()), gx),
-              SnapToGrid(RoundToLong(topLeft.y() * TwipsPerPixelY()), gy));
+    // The pressed control snaps to the grid; the others keep their distance to it.
+    const QPoint to(SnapToGrid(RoundToLong(topLeft.x() * TwipsPerPixelX()), gx),
+                    SnapToGrid(RoundToLong(topLeft.y() * TwipsPerPixelY()), gy));
+    const QPoint shift = to - rcPrimary.topLeft();
+    QList<std::pair<QWidget*, QRect>> rects;
+    for (const QPointer<QWidget>& w : moving)
+        if (w) rects.append({w.data(), TwipsRectOf(w).translated(shift)});
     if (IDesignChanges* changes = m_canvas.m_pChanges) {
-        if (!changes->SetControlRect(m_canvas, ctl, rc)) changes->MarkModified();
+        if (!changes->SetControlRects(m_canvas, rects)) changes->MarkModified();
     }
     m_canvas.RefreshCanvas();
     if (ctl) m_canvas.SelectByDesignPress(ctl);
 }
 
+void clsDesignGestures::EndSelecting() {
+    clsCanvasSelection& sel = m_canvas.m_cSelection;
+    const QRect band = m_band ? m_band->geometry().translated(-m_canvas.m_picCanvas->pos()) : QRect();
+    auto nothing = [this] {
+        // A click on the empty surface, or a band over none: the page's own rows.
+        if (m_bAdding || !m_canvas.m_pShell) return;
+        m_canvas.m_pShell->RefreshProperties();
+        m_canvas.m_pShell->DispInformaitionToToolBar(QString());
+    };
+    if (!m_bMoved || band.isEmpty()) return nothing();
+    QList<QWidget*> chosen = m_bAdding ? sel.Items() : QList<QWidget*>();
+    QWidget* nearest = nullptr;
+    qint64 best = 0;
+    for (QWidget* w : m_canvas.LiveControls()) {
+        if (!w->isVisibleTo(m_canvas.m_picCanvas) || !band.intersects(w->geometry())) continue;
+        if (!chosen.contains(w)) chosen.append(w);
+        // The primary: the control nearest to where the band began.
+        const QRect g = w->geometry();
+        const qint64 dx = qMax(0, qMax(g.left() - m_ptPress.x(), m_ptPress.x() - g.right()));
+        const qint64 dy = qMax(0, qMax(g.top() - m_ptPress.y(), m_ptPress.y() - g.bottom()));
+        if (!nearest || dx * dx + dy * dy < best) {
+            nearest = w;
+            best = dx * dx + dy * dy;
+        }
+    }
+    if (chosen.isEmpty()) return nothing();
+    sel.Set(chosen, m_bAdding && sel.Primary() ? sel.Primary() : nearest);
+    m_canvas.SelectByDesignPress(sel.Primary());
+}
+
 void clsDesignGestures::EndSizing() {
-    QPointer<QWidget> ctl = m_canvas.m_ctlCurrent;
+    QPointer<QWidget> ctl = m_canvas.GetCurrentControl();
     if (!ctl) return;
     const qint32 l = RoundToLong(m_cDragRect.Left() * TwipsPerPixelX());
     const qint32 t = RoundToLong(m_cDragRect.Top() * TwipsPerPixelY());

@@ -15,11 +15,20 @@
 // nearest to v / g (an exact half to the even one); left and width use the
 // horizontal step, top and height the vertical one, and a hidden grid has steps 1.
 //
+// Multiple selection: Shift or Ctrl with a press on a control adds it to the
+// controls chosen (it becomes the primary) or takes it out; a drag from the
+// empty surface with the pointer tool chosen spans a band that chooses every
+// control it touches (added to the selection with Shift or Ctrl), the control
+// nearest the band's start the primary; a drag on a chosen control moves all
+// chosen controls that are not locked by the same snapped distance, as one
+// change (IDesignChanges::SetControlRects).
+//
 // Ownership: owned by its uctlPage and used only from it (uctlPage forwards the
 // presses, moves and releases it sees). Owns the band widget (a child of the
 // canvas, hidden between gestures); keeps a guarded pointer to the control it moves.
 #include "model/clsRect.h"
 #include <QPoint>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QtGlobal>
@@ -33,7 +42,7 @@ class uctlPage;
 
 class clsDesignGestures {
 public:
-    enum DragState { DragNone, DragSizing, DragDrawing, DragMoving };
+    enum DragState { DragNone, DragSizing, DragDrawing, DragMoving, DragSelecting };
 
     explicit clsDesignGestures(uctlPage& canvas);
     ~clsDesignGestures();
@@ -43,10 +52,13 @@ public:
     // A left press on a live control: it becomes current with its handles. When
     // the control current before could be moved (it has an unlocked model) and the
     // pressed one can too, the press also starts moving the pressed control.
-    void ControlPress(QWidget* ctl, const QPoint& ptGlobal);
-    // A left press on the empty surface: deselects the current control; without
-    // one, starts drawing when a toolbox kind is chosen on an unlocked page.
-    void SurfacePress(const QPoint& ptGlobal);
+    // With Shift or Ctrl the press adds or removes the control instead.
+    void ControlPress(QWidget* ctl, const QPoint& ptGlobal, Qt::KeyboardModifiers mods = {});
+    // A left press on the empty surface: with a toolbox kind chosen, deselects
+    // the current control, or without one starts drawing on an unlocked page;
+    // with the pointer, starts a selection band (which keeps the selection
+    // with Shift or Ctrl, else empties it).
+    void SurfacePress(const QPoint& ptGlobal, Qt::KeyboardModifiers mods = {});
     // A left press on handle 0-7: starts sizing an unlocked current control.
     void HandlePress(int iHandle, const QPoint& ptGlobal);
     // The mouse moved, or the left button went up, while a gesture runs.
@@ -80,6 +92,7 @@ private:
     void EndMove(const QPoint& ptGlobal);
     void EndSizing();
     void EndDrawing();
+    void EndSelecting();
     QRect SnappedRect(QRect rcTwips, bool bCombo) const;
     void ShowInfo(qint32 lText, const QRect& rcTwips) const;
 
@@ -88,9 +101,12 @@ private:
     DragState m_lDragState = DragNone;
     qint32 m_lDrawKind = -1;
     QPointer<QWidget> m_ctlMoving;
-    QPoint m_ptPress;    // surface pixels where the move started
-    QRect m_rcStart;     // the moving control's geometry then, surface pixels
+    QList<QPointer<QWidget>> m_lstMoving; // every control that moves with it
+    QPoint m_ptPress;    // surface pixels where the move or band started
+    QRect m_rcStart;     // the moving controls' bounds then, surface pixels
+    QRect m_rcPrimary;   // the pressed control's geometry then, surface pixels
     bool m_bMoved = false;
+    bool m_bAdding = false; // the band adds to the selection (Shift or Ctrl)
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 #include "platform/modColor.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
+#include <QPainter>
 #include <QVariant>
 
 namespace qv {
@@ -9,6 +10,37 @@ namespace qv {
 namespace {
 constexpr int HANDLE_PIXELS = 8;
 const char* const HANDLE_INDEX_PROP = "qvHandleIndex";
+
+// The hollow boxes of the controls chosen beside the primary one.
+class clsOtherHandles : public QWidget {
+public:
+    clsOtherHandles(QWidget* surface, const QList<QRect>& boxes, const qint32& color)
+        : QWidget(surface), m_boxes(boxes), m_color(color) {
+        setObjectName(QLatin1String(clsSelectionHandles::kName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPalette pal = palette();
+        const QColor edge = ColorFromNumber(m_color, &pal);
+        // The inside in the opposite shade, so a box shows on dark and light alike.
+        const QColor inside = edge.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        for (const QRect& r : m_boxes) {
+            p.fillRect(r, inside);
+            p.setPen(edge);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    const QList<QRect>& m_boxes;
+    const qint32& m_color;
+};
+
 } // namespace
 
 const char* const clsSelectionHandles::kName = "picHandle";
@@ -69,17 +101,46 @@ void clsSelectionHandles::Place(const QRect& rcTwips) {
         if (m_boxes[i]) m_boxes[i]->move(TwipsToPixelsX(xs[col[i]]), TwipsToPixelsY(ys[row[i]]));
 }
 
+void clsSelectionHandles::PlaceOthers(const QList<QRect>& rcTwips) {
+    m_otherBoxes.clear();
+    const int hw = TwipsToPixelsX(PixelsToTwipsX(HANDLE_PIXELS));
+    const int hh = TwipsToPixelsY(PixelsToTwipsY(HANDLE_PIXELS));
+    const double ox = RoundHalfEven(2.5 * TwipsPerPixelX()), oy = RoundHalfEven(2.5 * TwipsPerPixelY());
+    const double tw = PixelsToTwipsX(HANDLE_PIXELS), th = PixelsToTwipsY(HANDLE_PIXELS);
+    for (const QRect& rc : rcTwips) {
+        const double L = rc.x(), T = rc.y(), W = rc.width(), H = rc.height();
+        const double xs[3] = {L - tw / 2 - ox, L + W / 2 - tw / 2, L + W + ox - tw / 2};
+        const double ys[3] = {T - th / 2 - oy, T + H / 2 - th / 2, T + H + oy - th / 2};
+        static const int col[8] = {0, 1, 2, 2, 2, 1, 0, 0};
+        static const int row[8] = {0, 0, 0, 1, 2, 2, 2, 1};
+        for (int i = 0; i < 8; ++i)
+            m_otherBoxes.append(QRect(TwipsToPixelsX(xs[col[i]]), TwipsToPixelsY(ys[row[i]]), hw, hh));
+    }
+    if (!m_others && !m_otherBoxes.isEmpty()) m_others = new clsOtherHandles(m_surface, m_otherBoxes, m_lColor);
+    if (!m_others) return;
+    m_others->setGeometry(m_surface->rect());
+    m_others->update();
+}
+
+QList<QRect> clsSelectionHandles::OtherBoxes() const { return m_otherBoxes; }
+
 void clsSelectionHandles::SetVisible(bool bVisible) {
     for (const QPointer<QWidget>& box : std::as_const(m_boxes)) {
         if (!box) continue;
         box->setVisible(bVisible);
         box->raise();
     }
+    if (!bVisible) m_otherBoxes.clear();
+    if (m_others) {
+        m_others->setVisible(bVisible && !m_otherBoxes.isEmpty());
+        m_others->raise();
+    }
 }
 
 void clsSelectionHandles::Raise() {
     for (const QPointer<QWidget>& box : std::as_const(m_boxes))
         if (box) box->raise();
+    if (m_others) m_others->raise();
 }
 
 bool clsSelectionHandles::IsVisible() const { return !m_boxes.isEmpty() && m_boxes[0] && m_boxes[0]->isVisible(); }

@@ -5,9 +5,14 @@
 // its direction, black on an unlocked page and white on a locked one, and kept
 // above every live control of the surface.
 //
-// Ownership: the boxes are children of the canvas surface (the surface's Qt parent
-// chain deletes them); this object only places, colours, shows and finds them.
-// Box 0 exists from construction, boxes 1-7 from Create().
+// The other controls of a multiple selection get hollow boxes at the same places,
+// drawn by one overlay over the surface that takes no mouse input: only the
+// primary (current) control is sized by its handles, and a thousand chosen
+// controls cost one widget, not eight thousand.
+//
+// Ownership: the boxes and the overlay are children of the canvas surface (the
+// surface's Qt parent chain deletes them); this object only places, colours,
+// shows and finds them. Box 0 exists from construction, boxes 1-7 from Create().
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -34,6 +39,11 @@ public:
     // twips of the surface), each centred 2.5 pixels outside its corner or edge
     // middle.
     void Place(const QRect& rcTwips);
+    // The hollow boxes around the other chosen controls (rectangles in twips of
+    // the surface); an empty list leaves none.
+    void PlaceOthers(const QList<QRect>& rcTwips);
+    // The rectangles of those boxes in surface pixels (for tests and the overlay).
+    QList<QRect> OtherBoxes() const;
     // Shows or hides all boxes, and raises them above the controls.
     void SetVisible(bool bVisible);
     void Raise();
@@ -46,6 +56,8 @@ public:
 private:
     QWidget* m_surface;
     QList<QPointer<QWidget>> m_boxes;
+    QPointer<QWidget> m_others; // the overlay of hollow boxes
+    QList<QRect> m_otherBoxes;   // surface pixels
     qint32 m_lColor = static_cast<qint32>(0x80000008);
 };
 

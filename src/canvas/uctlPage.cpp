@@ -28,6 +28,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextEdit>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -340,25 +341,20 @@ void uctlPage::DragInit() {
     m_cHandles->Create();
     for (int i = 0; i < 8; ++i)
         if (QWidget* box = m_cHandles->Box(i)) box->installEventFilter(this);
-    m_ctlCurrent = nullptr;
+    m_cSelection.SetOnly(nullptr);
 }
 
 void uctlPage::HandlesTypeByLocked(bool bFlag) { m_cHandles->SetColor(bFlag ? 0x00FFFFFF : 0x00000000); }
 
 void uctlPage::ShowHandles(bool bShowHandles) {
-    ILiveControl* cur = AsLiveControl(m_ctlCurrent.data());
-    if (bShowHandles && cur) {
-        QRect rc;
-        try {
-            rc = QRect(CLng(cur->GetProp(QStringLiteral("Left"))), CLng(cur->GetProp(QStringLiteral("Top"))),
-                       CLng(cur->GetProp(QStringLiteral("Width"))), CLng(cur->GetProp(QStringLiteral("Height"))));
-        } catch (const clsError&) {
-            const QRect g = m_ctlCurrent->geometry();
-            rc = QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
-                       PixelsToTwipsY(g.height()));
-        }
-        m_cHandles->Place(rc);
-    }
+    // Filled boxes on the primary (current) control, hollow ones on the others.
+    QWidget* cur = m_cSelection.Primary();
+    if (bShowHandles && cur) m_cHandles->Place(clsCanvasSelection::TwipsRectOf(cur));
+    QList<QRect> others;
+    if (bShowHandles && cur)
+        for (QWidget* w : m_cSelection.Items())
+            if (w != cur) others.append(clsCanvasSelection::TwipsRectOf(w));
+    m_cHandles->PlaceOthers(others);
     m_cHandles->SetVisible(bShowHandles);
 }
 
@@ -436,19 +432,19 @@ QWidget* uctlPage::TemplateOf(qint32 kind) {
 
 QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
     if (enumCtrlIndex < 0 || enumCtrlIndex >= KIND_COUNT) {
-        m_ctlCurrent = nullptr;
+        m_cSelection.SetOnly(nullptr);
         return nullptr;
     }
     TemplateOf(enumCtrlIndex);
     auto& arr = m_aCtrls[enumCtrlIndex];
     // Index 0 is the template; an index in use keeps its control.
     if (lCtrlIndex < 1 || (arr.contains(lCtrlIndex) && arr.value(lCtrlIndex))) {
-        m_ctlCurrent = nullptr;
+        m_cSelection.SetOnly(nullptr);
         return nullptr;
     }
     QWidget* w = CreateLiveControl(enumCtrlIndex, m_picCanvas);
     if (!w) {
-        m_ctlCurrent = nullptr;
+        m_cSelection.SetOnly(nullptr);
         return nullptr;
     }
     const qint32 hwnd = HwndOf(w);
@@ -476,7 +472,7 @@ QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
         SetSubClassHwndList(ih);
     }
     w->raise();
-    m_ctlCurrent = w;
+    m_cSelection.SetOnly(w);
     return w;
 }
 
@@ -499,7 +495,7 @@ bool uctlPage::UnloadLiveControl(QWidget* ctl) {
             qint32& from = m_aFreeFrom[static_cast<size_t>(&arr - m_aCtrls.data())];
             from = qMin(from, it.key());
             arr.erase(it);
-            if (m_ctlCurrent == ctl) m_ctlCurrent = nullptr;
+            m_cSelection.Remove(ctl);
             if (m_ctlHeldCommand == ctl) m_ctlHeldCommand = nullptr;
             m_setHooked.remove(HwndOf(ctl));
             if (auto* img = qobject_cast<uctlImage*>(ctl)) img->SetOverlayPainter({});
@@ -522,11 +518,26 @@ QWidget* uctlPage::ArrayElement(qint32 kind, qint32 index) {
     return m_aCtrls[kind].value(index).data();
 }
 
-QWidget* uctlPage::GetCurrentControl() const { return m_ctlCurrent.data(); }
+QWidget* uctlPage::GetCurrentControl() const { return m_cSelection.Primary(); }
 
-void uctlPage::ClearCurrentControl() { m_ctlCurrent = nullptr; }
+void uctlPage::ClearCurrentControl() { m_cSelection.SetOnly(nullptr); }
 
-void uctlPage::SetCurrentControl(QWidget* ctl) { m_ctlCurrent = LiveControlOf(ctl) == ctl ? ctl : nullptr; }
+void uctlPage::SetCurrentControl(QWidget* ctl) { m_cSelection.SetOnly(LiveControlOf(ctl) == ctl ? ctl : nullptr); }
+
+void uctlPage::SetSelection(const QList<QWidget*>& ctls, QWidget* primary) {
+    QList<QWidget*> own;
+    for (QWidget* w : ctls)
+        if (w && LiveControlOf(w) == w) own.append(w);
+    m_cSelection.Set(own, primary);
+}
+
+QList<QWidget*> uctlPage::LiveControls() const {
+    QList<QWidget*> out;
+    for (const auto& arr : m_aCtrls)
+        for (auto it = arr.cbegin(); it != arr.cend(); ++it)
+            if (it.key() > 0 && it.value()) out.append(it.value().data());
+    return out;
+}
 
 QList<QWidget*> uctlPage::GetControls() const {
     QList<QWidget*> out;
@@ -887,12 +898,14 @@ void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint
     case QVMSG_LBUTTONUP: {
         Cancel = true;
         QPoint global;
+        Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
         if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-                      event->type() == QEvent::MouseButtonRelease))
+                      event->type() == QEvent::MouseButtonRelease)) {
             global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        else if (QWidget* target = WidgetFromHwnd(hwnd))
+            mods = static_cast<QMouseEvent*>(event)->modifiers();
+        } else if (QWidget* target = WidgetFromHwnd(hwnd))
             global = target->mapToGlobal(QPoint(PointX(lParam), PointY(lParam)));
-        if (uMsg == QVMSG_LBUTTONDOWN) m_cGestures->ControlPress(ctl, global);
+        if (uMsg == QVMSG_LBUTTONDOWN) m_cGestures->ControlPress(ctl, global, mods);
         else if (!m_cGestures->Active()) return;
         else if (uMsg == QVMSG_MOUSEMOVE) m_cGestures->MouseMove(global);
         else m_cGestures->MouseRelease(global);
@@ -936,7 +949,10 @@ void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint
 }
 
 void uctlPage::SelectByDesignPress(QWidget* ctl) {
-    m_ctlCurrent = ctl;
+    // A control of a multiple selection becomes its primary; any other is the
+    // selection alone.
+    if (m_cSelection.Contains(ctl)) m_cSelection.Set(m_cSelection.Items(), ctl);
+    else m_cSelection.SetOnly(ctl);
     ShowHandles(true);
     if (m_pShell) {
         m_pShell->RefreshProperties();
@@ -963,7 +979,7 @@ bool uctlPage::GestureMouseEvent(QWidget* w, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (!m_bMode || me->button() != Qt::LeftButton) return true;
-        if (w == m_picCanvas) g.SurfacePress(global);
+        if (w == m_picCanvas) g.SurfacePress(global, me->modifiers());
         else g.HandlePress(m_cHandles->IndexOf(w), global);
         return true;
     case QEvent::MouseMove:

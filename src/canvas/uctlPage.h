@@ -14,6 +14,7 @@
 // It keeps only non-owning references to its page (m_objPage) and to the shell
 // services (the main window).
 #include "canvas/IShellServices.h"
+#include "canvas/clsCanvasSelection.h"
 #include "canvas/clsDesignGestures.h"
 #include "canvas/clsSelectionHandles.h"
 #include "model/IPageCanvas.h"
@@ -100,11 +101,20 @@ public:
     // Lowest free index >= 1 of a kind's array; 0 for a kind outside 0-16.
     qint32 GetCtrlEmptyNo(qint32 enumCtrlIndex) override;
     QWidget* GetCurrentControl() const;
-    // Makes the current control none; the handles stay as they are.
+    // Makes the current control none (and the selection empty); the handles stay
+    // as they are.
     void ClearCurrentControl();
-    // Makes one of this canvas's live controls current (none for anything else);
-    // the handles stay as they are.
+    // Makes one of this canvas's live controls current (none for anything else),
+    // the only one chosen; the handles stay as they are.
     void SetCurrentControl(QWidget* ctl);
+    // The controls chosen in design mode; the current control is the primary.
+    const clsCanvasSelection& Selection() const { return m_cSelection; }
+    // Chooses this canvas's live controls among ctls (anything else is passed
+    // over), primary the current one (the first when it is not among them);
+    // the handles stay as they are (ShowHandles places them).
+    void SetSelection(const QList<QWidget*>& ctls, QWidget* primary);
+    // Every live control of the canvas, templates left out, in no set order.
+    QList<QWidget*> LiveControls() const;
     // The live control with that window handle; never the surface, a handle box,
     // a template or an inner window of a live control.
     QWidget* GetControlFromHwnd(qint32 lHwnd) const override;
@@ -257,7 +267,7 @@ private:
     std::unique_ptr<clsSelectionHandles> m_cHandles; // picHandle: [0] from the start, [1-7] by DragInit
     std::vector<QMap<qint32, QPointer<QWidget>>> m_aCtrls; // per kind: index -> element
     std::vector<qint32> m_aFreeFrom; // per kind: every index from 1 below it is taken
-    QPointer<QWidget> m_ctlCurrent;
+    clsCanvasSelection m_cSelection; // the current control is its primary
     std::unique_ptr<clsRepaintCoalescer> m_cRepaints; // for the drawn labels on the surface
     std::unique_ptr<clsSubClass> m_cSubClasser;
     std::unique_ptr<clsMessageHook> m_cMsgHooker;

@@ -4,6 +4,7 @@
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "platform/modDebug.h"
+#include "platform/modLocale.h"
 #include "platform/modReflection.h"
 #include "platform/modWindows.h"
 #include "design/clsDesignHistory.h"
@@ -47,10 +48,84 @@ IDesignHost* clsDesignChanges::Recorder() const {
 }
 
 void clsDesignChanges::Record(std::unique_ptr<clsDesignCommand> step) {
-    clsDesignHistory::MarkModifiedBeside();
+    // A step of a group is marked when the group is pushed: marked here, the
+    // next step of the group would take the flag for a change beside the history.
+    if (!m_pGroup || !step) clsDesignHistory::MarkModifiedBeside();
     if (!step) return;
     step->MarkApplied();
-    m_pWindow->History().Push(std::move(step));
+    if (m_pGroup) m_pGroup->Add(std::move(step));
+    else m_pWindow->History().Push(std::move(step));
+}
+
+namespace {
+
+// Gathers the steps made while it lives into one group step of the history.
+class clsGroupScope {
+public:
+    clsGroupScope(IDesignHost* w, clsDesignGroupCommand*& slot, const QString& text) : m_w(w), m_slot(slot) {
+        if (!w || slot) return;
+        m_group = std::make_unique<clsDesignGroupCommand>(*w, text);
+        slot = m_group.get();
+    }
+    ~clsGroupScope() {
+        if (!m_group) return;
+        m_slot = nullptr;
+        if (m_group->Empty()) return;
+        m_group->MarkApplied();
+        m_w->History().Push(std::move(m_group));
+    }
+    clsGroupScope(const clsGroupScope&) = delete;
+    clsGroupScope& operator=(const clsGroupScope&) = delete;
+
+private:
+    IDesignHost* m_w;
+    clsDesignGroupCommand*& m_slot;
+    std::unique_ptr<clsDesignGroupCommand> m_group;
+};
+
+} // namespace
+
+bool clsDesignChanges::SetControlRects(uctlPage& canvas, const QList<std::pair<QWidget*, QRect>>& rects) {
+    return SetControlRects(canvas, rects, QString(), false);
+}
+
+bool clsDesignChanges::SetControlRects(uctlPage& canvas, const QList<std::pair<QWidget*, QRect>>& rects,
+                                       const QString& strStep, bool bNudge) {
+    const PageRef page = canvas.m_objPage.lock();
+    if (!page) return false;
+    std::vector<clsGeometryChange> changes;
+    try {
+        for (const auto& [ctl, rc] : rects) {
+            if (!ctl || rc.width() < 0 || rc.height() < 0) continue;
+            const CtrlRef model = page->GetCurrentCtrlCls(ctl);
+            if (!model || model->m_objCtrl != ctl) continue;
+            const QRect before = clsCtrlGeometryCommand::RectOf(model);
+            if (before != rc) changes.push_back({model, before, rc});
+        }
+    } catch (const std::exception& e) {
+        Report("SetControlRects", e);
+        return false;
+    }
+    if (changes.empty()) return false;
+    std::unique_ptr<clsCtrlGeometryCommand> step;
+    if (IDesignHost* w = Recorder()) step = std::make_unique<clsCtrlGeometryCommand>(*w, changes, bNudge, strStep);
+    try {
+        // Through the models, so the stored values and the live controls agree.
+        for (const clsGeometryChange& c : changes) {
+            c.model->SetLeft(c.rcAfter.x());
+            c.model->SetTop(c.rcAfter.y());
+            c.model->SetWidth(c.rcAfter.width());
+            c.model->SetHeight(c.rcAfter.height());
+        }
+    } catch (const std::exception& e) {
+        Report("SetControlRects", e);
+        clsDesignHistory::MarkModifiedBeside();
+        return false;
+    }
+    // What the controls took (a combo box keeps its own height).
+    if (step) step->TakeAfter();
+    Record(std::move(step));
+    return true;
 }
 
 bool clsDesignChanges::SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) {
@@ -132,32 +207,74 @@ void clsDesignChanges::MarkModified() {
     else clsDesignHistory::MarkModifiedBeside();
 }
 
+CtrlRef clsDesignChanges::PasteModel(uctlPage& canvas, const CtrlRef& source, const QPoint& ptTwips, qint32& kind) {
+    // The live control tells a toggle from a check box by its style; a source
+    // that lost its control (deleted since the copy) is known by its model.
+    kind = source->m_objCtrl ? canvas.GetClsTypeFromControl(source->m_objCtrl.data()) : source->CtrlKind();
+    const CtrlRef model = canvas.NewControlBySelectType(kind);
+    if (!model) return nullptr;
+    model->SetAddType(ADDTYPE_PASTED);
+    {
+        // A source without its control answers with what it stored, as when
+        // it is written to a file.
+        std::optional<clsStoredReadScope> stored;
+        if (!source->m_objCtrl) stored.emplace();
+        if (!model->CopyProperty(source.get())) return nullptr;
+    }
+    model->SetLeft(ptTwips.x());
+    model->SetTop(ptTwips.y());
+    return model;
+}
+
 QWidget* clsDesignChanges::PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source,
                                         const QPoint& ptTwips) {
     const PageRef page = canvas.m_objPage.lock();
     if (!page || !source) return nullptr;
     try {
-        // The live control tells a toggle from a check box by its style; a source
-        // that lost its control (deleted since the copy) is known by its model.
-        const qint32 kind = source->m_objCtrl ? canvas.GetClsTypeFromControl(source->m_objCtrl.data())
-                                              : source->CtrlKind();
-        const CtrlRef model = canvas.NewControlBySelectType(kind);
-        if (!model) return nullptr;
-        model->SetAddType(ADDTYPE_PASTED);
-        {
-            // A source without its control answers with what it stored, as when
-            // it is written to a file.
-            std::optional<clsStoredReadScope> stored;
-            if (!source->m_objCtrl) stored.emplace();
-            if (!model->CopyProperty(source.get())) return nullptr;
-        }
-        model->SetLeft(ptTwips.x());
-        model->SetTop(ptTwips.y());
-        return AddRecorded(canvas, page, model, kind, true);
+        qint32 kind = -1;
+        const CtrlRef model = PasteModel(canvas, source, ptTwips, kind);
+        return model ? AddRecorded(canvas, page, model, kind, true) : nullptr;
     } catch (const std::exception& e) {
         Report("PasteControl", e);
         return nullptr;
     }
+}
+
+QList<QWidget*> clsDesignChanges::PasteControls(uctlPage& canvas, const std::vector<CtrlRef>& sources,
+                                                const QList<QPoint>& places) {
+    const clsGroupScope group(Recorder(), m_pGroup, LStr(8027));
+    QList<QWidget*> out;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (QWidget* ctl = PasteControl(canvas, sources[i], places.value(qsizetype(i)))) out.append(ctl);
+    return out;
+}
+
+bool clsDesignChanges::DeleteControls(uctlPage& canvas, const QList<QWidget*>& ctls) {
+    const clsGroupScope group(Recorder(), m_pGroup, LStr(8028));
+    bool ok = true;
+    for (QWidget* ctl : ctls) ok = DeleteControl(canvas, ctl) && ok;
+    return ok;
+}
+
+bool clsDesignChanges::RestackControls(uctlPage& canvas, const QList<QWidget*>& ctls, bool bToFront) {
+    const PageRef page = canvas.m_objPage.lock();
+    if (!page || !m_pWindow) return false;
+    const std::vector<CtrlRef> order = StackingOrder(*m_pWindow, page);
+    std::vector<CtrlRef> chosen, rest;
+    for (const CtrlRef& m : order) {
+        const bool picked = m && m->m_objCtrl && ctls.contains(m->m_objCtrl.data());
+        (picked ? chosen : rest).push_back(m);
+    }
+    if (chosen.empty()) return false;
+    std::vector<CtrlRef> after = bToFront ? chosen : rest;
+    after.insert(after.end(), bToFront ? rest.begin() : chosen.begin(), bToFront ? rest.end() : chosen.end());
+    if (after == order) return false;
+    std::unique_ptr<clsZOrderCommand> step;
+    if (IDesignHost* w = Recorder()) step = std::make_unique<clsZOrderCommand>(*w, page);
+    ApplyStackingOrder(*m_pWindow, page, after);
+    if (step) step->Applied();
+    Record(std::move(step));
+    return true;
 }
 
 bool clsDesignChanges::DeleteControl(uctlPage& canvas, QWidget* ctl) {

@@ -28,12 +28,14 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
 class clsCtrlBase;
 class clsPage;
 class clsDesignCommand;
+class clsDesignGroupCommand;
 class clsPages;
 struct clsPanelOptions;
 class clsObject;
@@ -45,6 +47,13 @@ public:
 
     // ---- IDesignChanges (the canvas gestures; nudging uses SetControlRect too)
     bool SetControlRect(uctlPage& canvas, QWidget* ctl, const QRect& rcTwips) override;
+    bool SetControlRects(uctlPage& canvas, const QList<std::pair<QWidget*, QRect>>& rects) override;
+    // SetControlRects as one step named strStep (empty: "Move" or "Size"); with
+    // bNudge, successive nudges of the same controls are one step. Controls
+    // without a model on the page, and rectangles with a negative side, are
+    // passed over.
+    bool SetControlRects(uctlPage& canvas, const QList<std::pair<QWidget*, QRect>>& rects, const QString& strStep,
+                         bool bNudge);
     QWidget* DrawControl(uctlPage& canvas, qint32 kind, const QRect& rcTwips) override;
     void MarkModified() override;
     // A change no step can take back (picture-library imports and removals change
@@ -58,11 +67,23 @@ public:
     // stored values are taken then. The new live control, current on the canvas
     // without handles, or null when nothing could be pasted.
     QWidget* PasteControl(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source, const QPoint& ptTwips);
+    // PasteControl for several sources as one step, each at its place (the lists
+    // pair up). The new live controls in the order of the sources (the ones that
+    // could not be pasted left out).
+    QList<QWidget*> PasteControls(uctlPage& canvas, const std::vector<std::shared_ptr<clsCtrlBase>>& sources,
+                                  const QList<QPoint>& places);
     // Removes a live control and its model from the canvas's page: the canvas stops
     // intercepting the control's window first (which must succeed: a canvas in run
     // mode deletes nothing), then the page drops the model and unloads the control.
     // False when either step fails.
     bool DeleteControl(uctlPage& canvas, QWidget* ctl);
+    // DeleteControl for several controls as one step; False when any failed
+    // (the ones deleted before it stay deleted, and in the step).
+    bool DeleteControls(uctlPage& canvas, const QList<QWidget*>& ctls);
+    // Brings live controls of the canvas to the top of the stacking order (or
+    // sends them to the bottom), keeping their order among themselves: one
+    // z-order step. False when nothing moved.
+    bool RestackControls(uctlPage& canvas, const QList<QWidget*>& ctls, bool bToFront);
 
     // ---- the designer's dialogs
     // Puts a new set of panel-wide options into the panel (the options dialog's OK),
@@ -116,6 +137,12 @@ private:
     // made no control of it (nothing is recorded then).
     QWidget* AddRecorded(uctlPage& canvas, const std::shared_ptr<clsPage>& page,
                          const std::shared_ptr<clsCtrlBase>& model, qint32 kind, bool bPasted);
+    // The model of a paste; null when the source gives none. kind is set.
+    std::shared_ptr<clsCtrlBase> PasteModel(uctlPage& canvas, const std::shared_ptr<clsCtrlBase>& source,
+                                            const QPoint& ptTwips, qint32& kind);
+    // A group step is being gathered: Record adds steps to it instead of the
+    // history.
+    clsDesignGroupCommand* m_pGroup = nullptr;
     // The host whose history records the changes; null when none does (no host,
     // or an undo or redo is running, which makes its own changes).
     IDesignHost* Recorder() const;

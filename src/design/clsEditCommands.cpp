@@ -14,6 +14,7 @@
 #include "design/IDesignHost.h"
 #include "design/undo/clsControlCommands.h"
 #include <QAction>
+#include <algorithm>
 #include <exception>
 
 namespace qv {
@@ -25,6 +26,7 @@ constexpr qint16 VK_LEFT = 37;
 constexpr qint16 VK_UP = 38;
 constexpr qint16 VK_RIGHT = 39;
 constexpr qint16 VK_DOWN = 40;
+constexpr qint16 VK_A = 65;
 constexpr qint16 VK_C = 67;
 constexpr qint16 VK_V = 86;
 constexpr qint16 SHIFT_MASK = 1;
@@ -48,12 +50,29 @@ clsEditCommands::~clsEditCommands() = default;
 
 // ============================================================ copy, paste, delete
 
+QList<QWidget*> clsEditCommands::Chosen() const {
+    uctlPage* canvas = m_window.ShownCanvas();
+    if (!canvas) return {};
+    QList<QWidget*> out = canvas->Selection().Items();
+    if (QWidget* primary = canvas->GetCurrentControl(); primary && out.removeOne(primary)) out.prepend(primary);
+    return out;
+}
+
+void clsEditCommands::ShowChosen(uctlPage&) {
+    m_window.ShowHandles(true);
+    m_window.RefreshProperties();
+    ShowCurrentPlace();
+}
+
 bool clsEditCommands::CopyControl() {
     try {
         const PageRef page = m_window.ShownPage();
         uctlPage* canvas = m_window.ShownCanvas();
         if (!page || !canvas || !canvas->GetCurrentControl()) return true;
-        m_objCopyCtrl = page->GetCurrentCtrlCls(canvas->GetCurrentControl());
+        m_colCopied.clear();
+        for (QWidget* ctl : Chosen())
+            if (const CtrlRef m = page->GetCurrentCtrlCls(ctl)) m_colCopied.push_back(m);
+        m_objCopyCtrl = m_colCopied.empty() ? nullptr : m_colCopied.front();
         m_lPastes = 0;
         m_window.ShowHandles(false);
         return true;
@@ -97,15 +116,27 @@ bool clsEditCommands::PasteControl() {
     if (!canvas) return true;
     m_window.ShowHandles(false);
     if (!m_objCopyCtrl) return false;
-    QWidget* ctl = m_changes.PasteControl(*canvas, m_objCopyCtrl, NextPastePlace());
-    if (!ctl) return false;
+    // A copy of a selection goes down whole, each control as far from the first
+    // as its source was from the copied primary.
+    const std::vector<CtrlRef> sources = !m_colCopied.empty() && m_colCopied.front() == m_objCopyCtrl
+                                             ? m_colCopied
+                                             : std::vector<CtrlRef>{m_objCopyCtrl};
+    const QPoint at = NextPastePlace();
+    QList<QWidget*> pasted;
+    if (sources.size() == 1) {
+        if (QWidget* ctl = m_changes.PasteControl(*canvas, m_objCopyCtrl, at)) pasted.append(ctl);
+    } else {
+        const QPoint shift = at - clsCtrlGeometryCommand::RectOf(m_objCopyCtrl).topLeft();
+        QList<QPoint> places;
+        for (const CtrlRef& src : sources) places.append(clsCtrlGeometryCommand::RectOf(src).topLeft() + shift);
+        pasted = m_changes.PasteControls(*canvas, sources, places);
+    }
+    if (pasted.isEmpty()) return false;
     ++m_lPastes;
     // The paste is what the user works on next: handles, its rows, its place,
     // and the keys go to the canvas that holds it.
-    canvas->SetCurrentControl(ctl);
-    m_window.ShowHandles(true);
-    m_window.RefreshProperties();
-    ShowCurrentPlace();
+    canvas->SetSelection(pasted, pasted.first());
+    ShowChosen(*canvas);
     canvas->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -113,11 +144,43 @@ bool clsEditCommands::PasteControl() {
 bool clsEditCommands::DeleteControl() {
     uctlPage* canvas = m_window.ShownCanvas();
     if (!canvas) return false;
-    QWidget* ctl = canvas->GetCurrentControl();
-    if (!ctl) return true;
-    if (!m_changes.DeleteControl(*canvas, ctl)) return false;
+    const QList<QWidget*> chosen = Chosen();
+    if (chosen.isEmpty()) return true;
+    const bool ok = chosen.size() == 1 ? m_changes.DeleteControl(*canvas, chosen.first())
+                                       : m_changes.DeleteControls(*canvas, chosen);
+    if (!ok) return false;
     m_window.ShowHandles(false);
     m_window.DispInformaitionToToolBar(QString());
+    return true;
+}
+
+void clsEditCommands::SelectAll() {
+    uctlPage* canvas = m_window.DesignMode() ? m_window.ShownCanvas() : nullptr;
+    if (!canvas) return;
+    QList<QWidget*> all = canvas->LiveControls();
+    // Reading order, so that the first (the primary without a current control)
+    // is the top-left one.
+    std::sort(all.begin(), all.end(), [](QWidget* a, QWidget* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    if (all.isEmpty()) return;
+    canvas->SetSelection(all, canvas->GetCurrentControl());
+    ShowChosen(*canvas);
+}
+
+bool clsEditCommands::BringToFront() {
+    uctlPage* canvas = m_window.ShownCanvas();
+    const QList<QWidget*> chosen = Chosen();
+    if (!canvas || chosen.isEmpty() || !m_changes.RestackControls(*canvas, chosen, true)) return false;
+    m_window.ShowHandles(true);
+    return true;
+}
+
+bool clsEditCommands::SendToBack() {
+    uctlPage* canvas = m_window.ShownCanvas();
+    const QList<QWidget*> chosen = Chosen();
+    if (!canvas || chosen.isEmpty() || !m_changes.RestackControls(*canvas, chosen, false)) return false;
+    m_window.ShowHandles(true);
     return true;
 }
 
@@ -126,66 +189,72 @@ bool clsEditCommands::DeleteControl() {
 bool clsEditCommands::MoveControlByKey(qint32 lKeyCode, qint16 iShift) {
     const PageRef page = m_window.ShownPage();
     uctlPage* canvas = m_window.ShownCanvas();
-    QWidget* ctl = canvas ? canvas->GetCurrentControl() : nullptr;
-    if (!page || !ctl) return false;
+    QWidget* cur = canvas ? canvas->GetCurrentControl() : nullptr;
+    if (!page || !cur) return false;
     try {
-        const CtrlRef model = page->GetCurrentCtrlCls(ctl);
-        if (!model || model->m_bEnableCtrl) return true;
-        ILiveControl* lc = AsLiveControl(ctl);
-        if (!lc) return true;
         qint32 cw = 0, ch = 0;
         if (const auto pages = m_window.Pages()) {
             pages->GetCanvasSize(cw, ch);
             cw = PixelsToTwipsX(cw);
             ch = PixelsToTwipsY(ch);
         }
-        const bool bCombo = canvas->GetClsTypeFromControl(ctl) == KIND_COMBO;
         qint32 gx = 1, gy = 1;
         m_window.GetGridInterval(gx, gy);
-        qint32 L = LiveLong(lc, "Left"), T = LiveLong(lc, "Top"), W = LiveLong(lc, "Width"),
-               H = LiveLong(lc, "Height");
         const bool bSize = (iShift & SHIFT_MASK) != 0;
-        // A size is never stepped below nothing: a step larger than what is left
-        // of it is not made.
-        switch (lKeyCode) {
-        case VK_LEFT:
-            if (!bSize) {
-                if (L > 0) L -= gx;
-            } else if (W >= MIN_KEY_SIZE && W - gx >= 0) {
-                W -= gx;
+        // Each chosen control steps by the same rules; a locked one stays.
+        QList<std::pair<QWidget*, QRect>> rects;
+        bool bKey = false;
+        for (QWidget* ctl : Chosen()) {
+            const CtrlRef model = page->GetCurrentCtrlCls(ctl);
+            ILiveControl* lc = AsLiveControl(ctl);
+            if (!model || model->m_bEnableCtrl || !lc) continue;
+            const bool bCombo = canvas->GetClsTypeFromControl(ctl) == KIND_COMBO;
+            qint32 L = LiveLong(lc, "Left"), T = LiveLong(lc, "Top"), W = LiveLong(lc, "Width"),
+                   H = LiveLong(lc, "Height");
+            // A size is never stepped below nothing: a step larger than what is
+            // left of it is not made.
+            switch (lKeyCode) {
+            case VK_LEFT:
+                if (!bSize) {
+                    if (L > 0) L -= gx;
+                } else if (W >= MIN_KEY_SIZE && W - gx >= 0) {
+                    W -= gx;
+                }
+                break;
+            case VK_UP:
+                if (!bSize) {
+                    if (T > 0) T -= gy;
+                } else if (bCombo) {
+                    continue;
+                } else if (H >= MIN_KEY_SIZE && H - gy >= 0) {
+                    H -= gy;
+                }
+                break;
+            case VK_RIGHT:
+                if (!bSize) {
+                    if (L + W < cw) L += gx;
+                } else if (L + W + gx < cw && W >= MIN_KEY_SIZE) {
+                    W += gx;
+                }
+                break;
+            case VK_DOWN:
+                if (!bSize) {
+                    if (T + H < ch) T += gy;
+                } else if (bCombo) {
+                    continue;
+                } else if (T + H + gy < ch && H >= MIN_KEY_SIZE) {
+                    H += gy;
+                }
+                break;
+            default: return true;
             }
-            break;
-        case VK_UP:
-            if (!bSize) {
-                if (T > 0) T -= gy;
-            } else if (bCombo) {
-                return true;
-            } else if (H >= MIN_KEY_SIZE && H - gy >= 0) {
-                H -= gy;
-            }
-            break;
-        case VK_RIGHT:
-            if (!bSize) {
-                if (L + W < cw) L += gx;
-            } else if (L + W + gx < cw && W >= MIN_KEY_SIZE) {
-                W += gx;
-            }
-            break;
-        case VK_DOWN:
-            if (!bSize) {
-                if (T + H < ch) T += gy;
-            } else if (bCombo) {
-                return true;
-            } else if (T + H + gy < ch && H >= MIN_KEY_SIZE) {
-                H += gy;
-            }
-            break;
-        default: return true;
+            bKey = true;
+            rects.append({ctl, QRect(L, T, W, H)});
         }
-        if (!m_changes.NudgeControl(*canvas, ctl, QRect(L, T, W, H))) m_changes.MarkModified();
+        if (!bKey) return true;
+        if (!m_changes.SetControlRects(*canvas, rects, QString(), true)) m_changes.MarkModified();
         m_window.RefreshProperties();
-        m_window.DispInformaitionToToolBar(
-            LFormat(489, {LiveLong(lc, "Left"), LiveLong(lc, "Top"), LiveLong(lc, "Width"), LiveLong(lc, "Height")}));
+        ShowCurrentPlace();
         return true;
     } catch (const std::exception& e) {
         DebugPrint(QStringLiteral("clsEditCommands::MoveControlByKey - ") + QString::fromUtf8(e.what()));
@@ -235,6 +304,9 @@ void clsEditCommands::CanvasKeyDown(qint16 KeyCode, qint16 Shift) {
     case VK_RIGHT:
     case VK_DOWN:
         if (MoveControlByKey(KeyCode, Shift)) m_window.ShowHandles(true);
+        return;
+    case VK_A:
+        if ((Shift & (CTRL_MASK | ALT_MASK | SHIFT_MASK)) == CTRL_MASK) SelectAll();
         return;
     case VK_C:
     case VK_V: {

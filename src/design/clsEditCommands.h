@@ -5,6 +5,12 @@
 // them. It answers the window's "copyctrl", "pastectrl" and "delctrl" buttons and
 // its canvas keys; every change it makes goes through clsDesignChanges.
 //
+// Every command acts on all the controls chosen on the page shown (the canvas's
+// selection) as one step: Copy takes them all, Paste puts them all down at the
+// same distances from each other (chosen afterwards, the paste of the primary
+// the primary), Delete and the arrow keys act on each of them, Ctrl+A chooses
+// every control of the page, and Bring to Front / Send to Back restack them.
+//
 // Copy keeps a reference to the model itself (m_objCopyCtrl), not a snapshot:
 // Paste takes the model's state at the time of pasting, as often as wanted. A
 // model deleted after it was copied is pasted from what it stored. Each paste
@@ -18,11 +24,16 @@
 #include <QPoint>
 #include <QString>
 #include <QtGlobal>
+#include <QList>
 #include <memory>
+#include <vector>
+
+class QWidget;
 
 namespace qv {
 
 class clsCtrlBase;
+class uctlPage;
 class clsDesignChanges;
 class IDesignHost;
 
@@ -41,6 +52,15 @@ public:
     // Arrow key codes 37-40; bit 1 of iShift sizes instead of moving. False only
     // when no control is current on a shown page.
     bool MoveControlByKey(qint32 lKeyCode, qint16 iShift);
+    // Every control of the page shown chosen, the current one (else the first)
+    // the primary; handles and grid follow.
+    void SelectAll();
+    // The chosen controls to the top or bottom of the stacking order (one step).
+    bool BringToFront();
+    bool SendToBack();
+    // The live controls chosen on the shown canvas, the primary first; empty
+    // without a canvas.
+    QList<QWidget*> Chosen() const;
 
     // The toolbar buttons: the command, then texts 102-104 when it failed.
     void CopyButton();
@@ -55,14 +75,18 @@ public:
     // (handles follow), Ctrl+C and Ctrl+V.
     void CanvasKeyDown(qint16 KeyCode, qint16 Shift);
 
-    // The model last copied, or none.
+    // The model last copied (the primary of the copied selection), or none.
     std::shared_ptr<clsCtrlBase> m_objCopyCtrl;
+    // Every model of that copy, m_objCopyCtrl among them.
+    std::vector<std::shared_ptr<clsCtrlBase>> m_colCopied;
 
     // The distance in twips between a source and its paste: about ten pixels,
     // rounded up to whole grid steps (gx, gy; 1 when the grid is off).
     static QPoint PasteStep(qint32 gx, qint32 gy);
 
 private:
+    // Handles on the chosen controls, their rows and place (or the page's).
+    void ShowChosen(uctlPage& canvas);
     // Where the next paste goes: the source's place moved on by the pastes made
     // since the copy, held inside the canvas (cw x ch twips) when the control fits.
     QPoint NextPastePlace();

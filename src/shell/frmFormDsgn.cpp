@@ -17,6 +17,7 @@
 #include "design/clsEditCommands.h"
 #include "design/clsDesignHistory.h"
 #include "shell/clsEditMenu.h"
+#include "shell/clsFormatMenu.h"
 #include "design/clsPropertyEditing.h"
 #include "properties/uctlPropertyGrid.h"
 #include "shell/clsDesignToolbars.h"
@@ -114,6 +115,8 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objDesignChanges = std::make_unique<clsDesignChanges>(this);
     m_objEditCommands = std::make_unique<clsEditCommands>(*this, *m_objDesignChanges);
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *PropertyGrid(), *m_objDesignChanges);
+    m_objFormatMenu = new clsFormatMenu(*this, *this, *m_objDesignChanges, *m_objEditCommands, *m_objEditMenu->Menu(),
+                                        *m_objToolbars->ToolBox());
     // The views beside the page follow the document after every step, undo and
     // redo: the place shown on the toolbar, the z-order window's list.
     connect(m_objHistory.get(), &clsDesignHistory::Changed, this, [this] {
@@ -137,7 +140,9 @@ frmFormDsgn::~frmFormDsgn() {
     if (TheMainWindow() == this) TheMainWindow() = nullptr;
     m_objKeyPreview.reset();
     m_timer.stop();
-    // The steps hold models and the menu reads the toolbar: both go first.
+    // The steps hold models and the menus read the toolbar: they go first.
+    delete m_objFormatMenu;
+    m_objFormatMenu = nullptr;
     delete m_objEditMenu;
     m_objEditMenu = nullptr;
     m_objHistory.reset();
@@ -772,6 +777,7 @@ void frmFormDsgn::RefreshToolbarState() {
     m_objToolbars->Refresh(m_bDesignMode, m_objPages && m_objPages->m_bSystem, m_bPageLocked, TabStrip()->count());
     if (uctlPage* canvas = ShownCanvas()) canvas->HandlesTypeByLocked(m_bPageLocked);
     if (m_objEditMenu) m_objEditMenu->Refresh();
+    if (m_objFormatMenu) m_objFormatMenu->Refresh();
 }
 
 void frmFormDsgn::ClearSelectToolbutton() { m_objToolbars->ClearSelectTool(); }
@@ -797,6 +803,7 @@ QString frmFormDsgn::InformationText() const { return m_objToolbars->Info(); }
 
 void frmFormDsgn::RefreshProperties() {
     if (m_objPropertyEditing) m_objPropertyEditing->RefreshProperties();
+    if (m_objFormatMenu) m_objFormatMenu->Refresh(); // the chosen controls may have changed
     emit PropertiesRefreshRequested();
 }
 

@@ -49,6 +49,7 @@ class clsDesignChanges;
 class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
+class clsFormatMenu;
 class clsDesignToolbars;
 class frmZOrderSetting;
 class clsPropertyEditing;
@@ -139,6 +140,8 @@ public:
     // Save) and the Edit menu that shows it.
     clsDesignHistory& History() const override { return *m_objHistory; }
     clsEditMenu& EditMenu() const { return *m_objEditMenu; }
+    // The Format menu and buttons (align, distribute, size, order, Select All).
+    clsFormatMenu& FormatMenu() const { return *m_objFormatMenu; }
     // The lock flag of the page shown, as a committed page property sets it.
     void SetPageLocked(bool bLocked) override { m_bPageLocked = bLocked; }
 
@@ -316,6 +319,7 @@ private:
     std::unique_ptr<clsEditCommands> m_objEditCommands;
     std::unique_ptr<clsDesignHistory> m_objHistory;
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
+    clsFormatMenu* m_objFormatMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;
     QHash<QString, std::function<void()>> m_editHandlers;

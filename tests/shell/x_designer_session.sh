@@ -21,9 +21,11 @@ fi
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -44,6 +46,13 @@ export DISPLAY=":$(head -1 "$work/display")"
 export QT_QPA_PLATFORM=xcb QUORVEL_LANG=en LC_ALL=C.UTF-8 QUORVEL_VARS="memory:$(basename "$0" .sh)"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# QV_E2E_WM=1: a window manager (openbox) places and focuses the windows, as on
+# a desktop; the sourcing script sets it before sourcing.
+if [ -n "${QV_E2E_WM:-}" ]; then
+  command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-deps.sh)"; exit 1; }
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+fi
 
 step=0
 shot() {
@@ -94,6 +103,8 @@ cat >"$work/small.xml" <<'EOF'
   </Collection>
 </clsPages>
 EOF
+# QV_E2E_PANEL=FILE: the panel to start with instead of the small one.
+[ -n "${QV_E2E_PANEL:-}" ] && cp "$QV_E2E_PANEL" "$work/small.xml"
 
 "$quorvel" "$work/small.xml" >"$work/quorvel.log" 2>&1 &
 app_pid=$!

@@ -85,8 +85,20 @@ void clsCtrlRemoveCommand::Redo() { DetachControl(*Window(), m_page, m_place); }
 
 clsCtrlGeometryCommand::clsCtrlGeometryCommand(IDesignHost& w, const CtrlRef& model, const QRect& rcBefore,
                                                const QRect& rcAfter, bool bNudge)
-    : clsDesignCommand(w, LStr(rcBefore.size() == rcAfter.size() ? 8029 : 8030), true), m_model(model),
-      m_rcBefore(rcBefore), m_rcAfter(rcAfter), m_bNudge(bNudge) {}
+    : clsCtrlGeometryCommand(w, {clsGeometryChange{model, rcBefore, rcAfter}}, bNudge) {}
+
+clsCtrlGeometryCommand::clsCtrlGeometryCommand(IDesignHost& w, std::vector<clsGeometryChange> changes, bool bNudge,
+                                               const QString& strText)
+    : clsDesignCommand(w, strText, true), m_changes(std::move(changes)), m_bNudge(bNudge),
+      m_bNamed(!strText.isEmpty()) {
+    if (!m_bNamed) setText(DefaultText());
+}
+
+QString clsCtrlGeometryCommand::DefaultText() const {
+    for (const clsGeometryChange& c : m_changes)
+        if (c.rcBefore.size() != c.rcAfter.size()) return LStr(8030);
+    return LStr(8029);
+}
 
 QRect clsCtrlGeometryCommand::RectOf(const CtrlRef& m) {
     if (!m) return {};
@@ -97,31 +109,62 @@ QRect clsCtrlGeometryCommand::RectOf(const CtrlRef& m) {
     }
 }
 
+void clsCtrlGeometryCommand::TakeAfter() {
+    for (clsGeometryChange& c : m_changes) c.rcAfter = RectOf(c.model);
+}
+
 bool clsCtrlGeometryCommand::mergeWith(const QUndoCommand* other) {
     const auto* o = dynamic_cast<const clsCtrlGeometryCommand*>(other);
-    if (!o || !m_bNudge || !o->m_bNudge || o->m_model != m_model) return false;
-    m_rcAfter = o->m_rcAfter;
+    if (!o || !m_bNudge || !o->m_bNudge || o->m_changes.size() != m_changes.size()) return false;
+    for (size_t i = 0; i < m_changes.size(); ++i)
+        if (o->m_changes[i].model != m_changes[i].model) return false;
+    bool back = true;
+    for (size_t i = 0; i < m_changes.size(); ++i) {
+        m_changes[i].rcAfter = o->m_changes[i].rcAfter;
+        back = back && m_changes[i].rcAfter == m_changes[i].rcBefore;
+    }
     TakeViewAfter(*o);
-    setText(LStr(m_rcBefore.size() == m_rcAfter.size() ? 8029 : 8030));
+    if (!m_bNamed) setText(DefaultText());
     // Nudged back to where the run began: nothing is left to take back.
-    setObsolete(m_rcAfter == m_rcBefore);
+    setObsolete(back);
     return true;
 }
 
-void clsCtrlGeometryCommand::Apply(const QRect& rc) {
+void clsCtrlGeometryCommand::Apply(const CtrlRef& model, const QRect& rc) {
     try {
-        m_model->SetLeft(rc.x());
-        m_model->SetTop(rc.y());
-        m_model->SetWidth(rc.width());
-        m_model->SetHeight(rc.height());
+        model->SetLeft(rc.x());
+        model->SetTop(rc.y());
+        model->SetWidth(rc.width());
+        model->SetHeight(rc.height());
     } catch (const std::exception& e) {
         DebugPrint(QStringLiteral("clsCtrlGeometryCommand - ") + QString::fromUtf8(e.what()));
     }
 }
 
-void clsCtrlGeometryCommand::Undo() { Apply(m_rcBefore); }
+void clsCtrlGeometryCommand::Undo() {
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) Apply(it->model, it->rcBefore);
+}
 
-void clsCtrlGeometryCommand::Redo() { Apply(m_rcAfter); }
+void clsCtrlGeometryCommand::Redo() {
+    for (const clsGeometryChange& c : m_changes) Apply(c.model, c.rcAfter);
+}
+
+// ============================================================ groups
+
+clsDesignGroupCommand::clsDesignGroupCommand(IDesignHost& w, const QString& strText)
+    : clsDesignCommand(w, strText, true) {}
+
+void clsDesignGroupCommand::Add(std::unique_ptr<clsDesignCommand> step) {
+    if (step) m_steps.push_back(std::move(step));
+}
+
+void clsDesignGroupCommand::Undo() {
+    for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) UndoStep(**it);
+}
+
+void clsDesignGroupCommand::Redo() {
+    for (const auto& step : m_steps) RedoStep(*step);
+}
 
 // ============================================================ properties
 

@@ -52,29 +52,59 @@ private:
     clsCtrlPlace m_place;
 };
 
-// A control moved or sized; rectangles are left, top, width, height in twips.
+// Controls moved or sized, one or many at once (a drag of a selection, an
+// alignment); rectangles are left, top, width, height in twips.
+struct clsGeometryChange {
+    CtrlRef model;
+    QRect rcBefore, rcAfter;
+};
+
 class clsCtrlGeometryCommand : public clsDesignCommand {
 public:
     static constexpr int kNudgeId = 0x4e75; // steps by arrow key merge with each other
     clsCtrlGeometryCommand(IDesignHost& w, const CtrlRef& model, const QRect& rcBefore, const QRect& rcAfter,
                            bool bNudge);
+    // Several controls as one step; strText names it (empty: "Move" or "Size"
+    // as the first change is).
+    clsCtrlGeometryCommand(IDesignHost& w, std::vector<clsGeometryChange> changes, bool bNudge,
+                           const QString& strText = QString());
     int id() const override { return m_bNudge ? kNudgeId : -1; }
+    // Nudges of the same controls merge.
     bool mergeWith(const QUndoCommand* other) override;
 
     // The model's rectangle as the live control has it (the stored one without).
     static QRect RectOf(const CtrlRef& model);
-    // The rectangle the control took in the end.
-    void SetAfter(const QRect& rc) { m_rcAfter = rc; }
+    // The rectangle the (first) control took in the end.
+    void SetAfter(const QRect& rc) { m_changes.front().rcAfter = rc; }
+    // The rectangles every control took in the end.
+    void TakeAfter();
 
 protected:
     void Undo() override;
     void Redo() override;
 
 private:
-    void Apply(const QRect& rc);
-    CtrlRef m_model;
-    QRect m_rcBefore, m_rcAfter;
+    static void Apply(const CtrlRef& model, const QRect& rc);
+    QString DefaultText() const;
+    std::vector<clsGeometryChange> m_changes;
     bool m_bNudge;
+    bool m_bNamed = false;
+};
+
+// Several steps made as one (a selection deleted or pasted): undone last first,
+// redone first first; the view is the group's own.
+class clsDesignGroupCommand : public clsDesignCommand {
+public:
+    clsDesignGroupCommand(IDesignHost& w, const QString& strText);
+    void Add(std::unique_ptr<clsDesignCommand> step);
+    bool Empty() const { return m_steps.empty(); }
+
+protected:
+    void Undo() override;
+    void Redo() override;
+
+private:
+    std::vector<std::unique_ptr<clsDesignCommand>> m_steps;
 };
 
 // A control's property committed in the grid (dialogs included). Made before the

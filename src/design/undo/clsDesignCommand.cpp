@@ -40,8 +40,14 @@ clsDesignView clsDesignCommand::CaptureView(IDesignHost& w) {
     clsDesignView view;
     const std::shared_ptr<clsPage> page = w.ShownPage();
     view.page = page;
-    if (uctlPage* canvas = page ? w.PageCanvas(page->m_uctlPageIndex) : nullptr)
-        if (QWidget* ctl = canvas->GetCurrentControl()) view.current = page->GetCurrentCtrlCls(ctl);
+    if (uctlPage* canvas = page ? w.PageCanvas(page->m_uctlPageIndex) : nullptr) {
+        QWidget* cur = canvas->GetCurrentControl();
+        if (cur) view.current = page->GetCurrentCtrlCls(cur);
+        if (cur && canvas->Selection().Count() > 1)
+            for (QWidget* ctl : canvas->Selection().Items())
+                if (ctl != cur)
+                    if (const std::shared_ptr<clsCtrlBase> m = page->GetCurrentCtrlCls(ctl)) view.others.push_back(m);
+    }
     return view;
 }
 
@@ -59,7 +65,10 @@ void clsDesignCommand::RestoreView(IDesignHost& w, const clsDesignView& view) {
     const std::shared_ptr<clsCtrlBase> model = view.current.lock();
     QWidget* ctl = model ? model->m_objCtrl.data() : nullptr;
     if (ctl && canvas->isAncestorOf(ctl)) {
-        canvas->SetCurrentControl(ctl);
+        QList<QWidget*> chosen{ctl};
+        for (const std::weak_ptr<clsCtrlBase>& o : view.others)
+            if (const std::shared_ptr<clsCtrlBase> m = o.lock(); m && m->m_objCtrl) chosen.append(m->m_objCtrl.data());
+        canvas->SetSelection(chosen, ctl);
         w.ShowHandles(true, page->m_uctlPageIndex);
         w.RefreshProperties();
     } else {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QUndoCommand>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -22,10 +23,11 @@ class IDesignHost;
 class clsPage;
 class clsCtrlBase;
 
-// The page the user looks at and its current control.
+// The page the user looks at, its current control and the others chosen with it.
 struct clsDesignView {
     std::weak_ptr<clsPage> page;
     std::weak_ptr<clsCtrlBase> current;
+    std::vector<std::weak_ptr<clsCtrlBase>> others;
 };
 
 class clsDesignCommand : public QUndoCommand {
@@ -53,6 +55,9 @@ protected:
     // view after.
     void TakeViewAfter(const clsDesignCommand& other) { m_viewAfter = other.m_viewAfter; }
     void SetMarksModified(bool b) { m_bMarksModified = b; }
+    // A step held by a group, undone or redone without a view of its own.
+    static void UndoStep(clsDesignCommand& step) { step.Undo(); }
+    static void RedoStep(clsDesignCommand& step) { step.Redo(); }
 
 private:
     IDesignHost* m_pWindow;
