@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <QtMath>
 #include <cmath>
@@ -35,6 +36,14 @@ QString DrawnText(const QString& text) {
 // Fonts that draw more than glyphs (underline, strike-out, spacing, case) or lack
 // one of the characters use the full layout.
 constexpr char kPlainChars[] = "0123456789+-.,:/%()";
+
+// Whether the text layout's word wrap may break the text anywhere inside it.
+bool MayWrap(const QString& text) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = lines.toNextBoundary(); at > 0 && at < text.size(); at = lines.toNextBoundary())
+        if (lines.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) return true;
+    return false;
+}
 
 } // namespace
 
@@ -104,9 +113,11 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& font, QPaint
         positions[i] = QPointF(x, 0);
         x += advances[i].x();
     }
-    // A caption wider than the line is wrapped or cut by the full layout.
+    // A caption wider than the line stays one line, cut at the rectangle, unless the
+    // line breaker finds a place to wrap it ("5%((3" may break where "-12.5" never
+    // does): then the full layout wraps it.
     const qreal width = qMax(0, rect.width());
-    if (x > width) return false;
+    if (x > width && MayWrap(text)) return false;
     qreal left = 0;
     if (hAlign & Qt::AlignRight) left = width - x;
     else if (hAlign & Qt::AlignHCenter) left = (width - x) / 2;

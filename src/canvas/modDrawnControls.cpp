@@ -4,8 +4,11 @@
 #include "platform/modColor.h"
 #include "platform/modUnits.h"
 #include "platform/modVariant.h"
+#include <QPainter>
+#include <QPalette>
 #include <QWidget>
 #include <cmath>
+#include <qdrawutil.h>
 
 namespace qv {
 
@@ -85,6 +88,36 @@ Qt::PenStyle PenStyleOfBorderStyle(int borderStyle) {
     case BS_DASHDOT: return Qt::DashDotLine;
     case BS_DASHDOTDOT: return Qt::DashDotDotLine;
     default: return Qt::SolidLine;
+    }
+}
+
+void DrawWinPanel(QPainter& p, const QRect& r, const QPalette& pal, bool sunken) {
+    const QTransform& t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        !p.device() || p.device()->devicePixelRatio() != 1.0 || r.height() == 2) {
+        qDrawWinPanel(&p, r, pal, sunken);
+        return;
+    }
+    const int x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    if (w < 2 || h < 2) return;
+    // Outer ring: top and left in one colour, bottom and right (each to the far
+    // corner) in the other; the inner ring the same one pixel further in, drawn
+    // only where there is room for it.
+    const QColor outerTopLeft = sunken ? pal.dark().color() : pal.light().color();
+    const QColor outerBottomRight = sunken ? pal.light().color() : pal.shadow().color();
+    const QColor innerTopLeft = sunken ? pal.shadow().color() : pal.midlight().color();
+    const QColor innerBottomRight = sunken ? pal.midlight().color() : pal.dark().color();
+    // (What the toolkit draws into a rectangle two pixels high differs from the
+    // rest; no frame of that size is worth a special case, so it draws it.)
+    p.fillRect(x, y, w - 1, 1, outerTopLeft);
+    p.fillRect(x, y + 1, 1, h - 2, outerTopLeft);
+    p.fillRect(x, y + h - 1, w, 1, outerBottomRight);
+    p.fillRect(x + w - 1, y, 1, h - 1, outerBottomRight);
+    if (w > 4 && h > 4) {
+        p.fillRect(x + 1, y + 1, w - 3, 1, innerTopLeft);
+        p.fillRect(x + 1, y + 2, 1, h - 4, innerTopLeft);
+        p.fillRect(x + 1, y + h - 2, w - 2, 1, innerBottomRight);
+        p.fillRect(x + w - 2, y + 1, 1, h - 3, innerBottomRight);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // modDrawnControls: what the five drawn live controls (label, shape, line, image,
 // option button) share: checking the values they are given, the leading-number
-// reading of texts, the border pen styles, the mouse codes they report, and their
+// reading of texts, the border pen styles and frame, the mouse codes they report, and their
 // size in twips. Free functions only; nothing here owns anything.
 #include <QPen>
 #include <QSizeF>
@@ -9,6 +9,9 @@
 
 class QWidget;
 class QMouseEvent;
+class QPainter;
+class QPalette;
+class QRect;
 
 namespace qv {
 
@@ -34,6 +37,14 @@ enum DrawnBorderStyle : int {
     BS_INSIDESOLID = 6
 };
 Qt::PenStyle PenStyleOfBorderStyle(int borderStyle);
+
+// The three-dimensional frame of a control, sunken or raised, pixel for pixel as
+// the toolkit's qDrawWinPanel draws it (two pixels wide: dark and light outside,
+// shadow and midlight inside when sunken), from eight filled rectangles instead
+// of four polylines: a page of thousands of framed labels draws it at every
+// paint. On a scaled painter or a high-density device it leaves the drawing to
+// qDrawWinPanel. Nothing is drawn into a rectangle narrower or lower than 2.
+void DrawWinPanel(QPainter& painter, const QRect& rect, const QPalette& palette, bool sunken);
 
 // Mouse codes as the drawn controls report them: buttons 1 left, 2 right,
 // 4 middle; shift state 1 Shift, 2 Ctrl, 4 Alt.

@@ -5,7 +5,6 @@
 #include "platform/modColor.h"
 #include "platform/modVariant.h"
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace qv {
 
@@ -61,7 +60,7 @@ void uctlLabel::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), ColorFromNumber(m_lBackColor, &pal));
     if (m_lBorderStyle == 1) {
         if (m_lAppearance == 1) {
-            qDrawWinPanel(&p, rect(), pal, true);
+            DrawWinPanel(p, rect(), pal, true);
         } else {
             p.setPen(ColorFromNumber(m_lForeColor, &pal));
             p.setBrush(Qt::NoBrush);

@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <qdrawutil.h>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -304,6 +306,118 @@ private slots:
         QCOMPARE(l->GetProp("BackColor").toInt(), SYS_WINDOW_BACK);
     }
 
+    // The frame drawn from rectangles is the toolkit's frame, pixel for pixel: every
+    // small size (where the inner ring goes), both kinds, plain and system colours,
+    // on whole-pixel offsets and on a scaled painter (which the toolkit draws).
+    // A frame partly off the device is the part of the whole frame that shows (the
+    // toolkit's polylines, cut at the device's edge, lose the far corner's pixel:
+    // the whole frame drawn elsewhere is the reference then).
+    void winPanelAsToolkitDraws_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sunken");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<qreal>("scale");
+        QList<QSize> sizes;
+        for (int w : {0, 1, 2, 3, 4, 5, 6, 9})
+            for (int h : {0, 1, 2, 3, 4, 5, 6, 9}) sizes << QSize(w, h);
+        sizes << QSize(100, 23) << QSize(17, 200);
+        for (const QSize& size : sizes)
+            for (bool sunken : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                                             .arg(sunken ? "sunken" : "raised")))
+                    << size << sunken << QPointF(3, 2) << qreal(1);
+        QTest::newRow("cut at the left and top") << QSize(30, 20) << true << QPointF(-5, -4) << qreal(1);
+        QTest::newRow("cut at the top") << QSize(30, 20) << false << QPointF(2, -1) << qreal(1);
+        QTest::newRow("cut at the right and bottom") << QSize(30, 20) << true << QPointF(20, 15) << qreal(1);
+        QTest::newRow("half-pixel offset") << QSize(30, 20) << true << QPointF(2.5, 1.5) << qreal(1);
+        QTest::newRow("scaled") << QSize(30, 20) << false << QPointF(1, 1) << qreal(1.5);
+    }
+    void winPanelAsToolkitDraws() {
+        QFETCH(QSize, size);
+        QFETCH(bool, sunken);
+        QFETCH(QPointF, offset);
+        QFETCH(qreal, scale);
+        QPalette colours; // each role its own colour, so that a swapped edge shows
+        colours.setColor(QPalette::Dark, QColor(10, 20, 30));
+        colours.setColor(QPalette::Light, QColor(250, 240, 230));
+        colours.setColor(QPalette::Shadow, QColor(60, 0, 0));
+        colours.setColor(QPalette::Midlight, QColor(0, 200, 0));
+        colours.setColor(QPalette::Button, QColor(0, 0, 200)); // never drawn, unlike the others
+        const bool whole = scale == 1 && offset.x() == std::floor(offset.x()) && offset.y() == std::floor(offset.y());
+        for (const QPalette& pal : {colours, QApplication::palette()}) {
+            QImage drawn(QSize(38, 28).expandedTo(size + QSize(8, 8)), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::magenta);
+            {
+                QPainter p(&drawn);
+                p.translate(offset);
+                p.scale(scale, scale);
+                DrawWinPanel(p, QRect(QPoint(0, 0), size), pal, sunken);
+            }
+            constexpr int kMargin = 64;
+            QImage expected(drawn.size() + QSize(2 * kMargin, 2 * kMargin), drawn.format());
+            expected.fill(Qt::magenta);
+            {
+                QPainter p(&expected);
+                p.translate(whole ? QPointF(kMargin, kMargin) + offset : offset);
+                p.scale(scale, scale);
+                qDrawWinPanel(&p, QRect(QPoint(0, 0), size), pal, sunken);
+            }
+            expected = whole ? expected.copy(QRect(QPoint(kMargin, kMargin), drawn.size()))
+                             : expected.copy(QRect(QPoint(0, 0), drawn.size()));
+            QVERIFY(drawn == expected);
+        }
+    }
+
+    // The label as a whole — background, each border and the caption in it — as
+    // the toolkit draws the same: the frame with qDrawWinPanel, the caption with
+    // drawText word-wrapped into the text rectangle.
+    void labelDrawnAsToolkitDraws_data() {
+        QTest::addColumn<int>("borderStyle");
+        QTest::addColumn<int>("appearance");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("twips");
+        for (int border : {0, 1})
+            for (int appearance : {0, 1})
+                for (const char* caption : {"", "123.5", "Pump 2 running", "1234567890123"})
+                    for (QSize twips : {QSize(1500, 300), QSize(600, 900), QSize(60, 60), QSize(75, 45)})
+                        QTest::newRow(qPrintable(QStringLiteral("border %1, appearance %2, '%3', %4x%5")
+                                                     .arg(border).arg(appearance).arg(QLatin1String(caption))
+                                                     .arg(twips.width()).arg(twips.height())))
+                            << border << appearance << QString::fromLatin1(caption) << twips;
+    }
+    void labelDrawnAsToolkitDraws() {
+        QFETCH(int, borderStyle);
+        QFETCH(int, appearance);
+        QFETCH(QString, caption);
+        QFETCH(QSize, twips);
+        Host host;
+        auto* l = host.Make<uctlLabel>(twips.width(), twips.height());
+        l->SetProp("BackColor", 0xC0E0FF);
+        l->SetProp("ForeColor", 0x402000);
+        l->SetProp("BorderStyle", borderStyle);
+        l->SetProp("Appearance", appearance);
+        l->SetProp("Caption", caption);
+        const QImage drawn = Render(l);
+        QPixmap pix(l->size());
+        pix.setDevicePixelRatio(l->devicePixelRatioF());
+        {
+            QPainter p(&pix);
+            p.fillRect(l->rect(), ColorFromNumber(0xC0E0FF));
+            if (borderStyle == 1 && appearance == 1) {
+                qDrawWinPanel(&p, l->rect(), l->palette(), true);
+            } else if (borderStyle == 1) {
+                p.setPen(ColorFromNumber(0x402000));
+                p.drawRect(l->rect().adjusted(0, 0, -1, -1));
+            }
+            p.setPen(ColorFromNumber(0x402000));
+            p.setFont(l->font());
+            p.drawText(l->TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+        }
+        const QImage expected = pix.toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.size(), expected.size());
+        QVERIFY(drawn == expected);
+    }
+
     void labelAlignmentPlacesCaption_data() {
         QTest::addColumn<int>("alignment");
         QTest::addColumn<int>("expectedSide");  // -1 left third, 0 middle third, 1 right third
@@ -355,6 +469,16 @@ private slots:
         QTest::newRow("too wide wraps") << "12345 67890" << 0 << 600 << 900 << 9.0 << false << false << false;
         QTest::newRow("too wide unbroken") << "123456789012345" << 1 << 600 << 900 << 9.0 << false << false << false;
         QTest::newRow("letters") << "Tank 12.5" << 2 << 1800 << 900 << 9.0 << false << false << false;
+        // Wider than the rectangle: one line, cut at its edges wherever the
+        // alignment puts it, unless the line breaker finds a place to wrap.
+        QTest::newRow("too wide, left") << "-1234567.25" << 0 << 300 << 900 << 9.0 << false << false << false;
+        QTest::newRow("too wide, centred") << "98765432.1" << 2 << 300 << 900 << 12.0 << false << false << false;
+        QTest::newRow("too wide in a border") << "12:34:56" << 1 << 300 << 900 << 14.0 << true << true << false;
+        QTest::newRow("too wide, cut below") << "-1234567.25" << 1 << 300 << 150 << 12.0 << false << false << false;
+        QTest::newRow("too wide, italic") << "4747.5" << 2 << 200 << 900 << 20.0 << false << false << true;
+        QTest::newRow("too wide, may break") << "5%((3((4" << 0 << 150 << 900 << 12.0 << false << false << false;
+        QTest::newRow("too wide, brackets") << "(1)(2)(3)(4)" << 2 << 300 << 900 << 9.0 << false << false << false;
+        QTest::newRow("too wide, slashes") << "1/2/3/4/5/6" << 1 << 300 << 900 << 9.0 << false << false << false;
         // At the border: the glyphs that cross the text rectangle are cut there and
         // the border stays whole.
         QTest::newRow("border, room enough") << "-12.5" << 1 << 1500 << 900 << 9.0 << false << true << false;
