@@ -14,13 +14,24 @@
 // Times are the thread's CPU time, so that other work on a shared machine hardly
 // moves them; the last lines set the SQLite store's all-changed tick against the
 // memory store's.
-// Run: build/bench/bench_runtick [idle rounds] [memory|sqlite]
+// paint: pages of N = 100, 1,000 and 5,000 framed labels (sunken frame, caption
+// bound to an element each), all in view, every element changed before every
+// tick by another connection of the SQLite store: one tick (run cycle and the
+// paint of the changed labels) against the floor, a program that reads the
+// changed values with the sqlite3 C API and draws N numbers with a QPainter into
+// an image of the page's size, no widgets: once with the toolkit's frame
+// (qDrawWinPanel), once with the frame of eight fillRects. Thread CPU time, the
+// median of 15 ticks each, taken in turns.
+// Run: build/bench/bench_runtick [idle rounds] [memory|sqlite|paint]
+#include "canvas/modDrawnControls.h"
+#include "canvas/uctlLabel.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPages.h"
 #include "model/modModels.h"
 #include "platform/clsMessageService.h"
 #include "platform/modReflection.h"
+#include "platform/modUnits.h"
 #include "runtime/clsMemoryVarStore.h"
 #include "runtime/clsRunCycle.h"
 #include "runtime/clsSqliteVarStore.h"
@@ -28,11 +39,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <limits>
+#include <QPainter>
+#include <qdrawutil.h>
 #include <sqlite3.h>
 
 using namespace qv;
@@ -185,6 +199,130 @@ void Run(std::vector<Store>& stores, int idleRounds) {
     }
 }
 
+// One tick of a page of `n` framed number labels against the floor.
+void PaintRun(int n) {
+    constexpr int kCols = 50, kW = 60, kH = 20;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("paint.db"));
+    auto store = std::make_shared<clsSqliteVarStore>(path, kMax);
+    sqlite3* writer = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &writer);
+    sqlite3_busy_timeout(writer, 5000);
+    qint32 round = 0;
+    auto writeAll = [&] {
+        ++round;
+        const QByteArray sql = "UPDATE vars SET type = 'int', value = (idx * 7919 + " + QByteArray::number(round) +
+                               " * 31) % 100000 WHERE idx BETWEEN 1 AND " + QByteArray::number(n);
+        sqlite3_exec(writer, sql.constData(), nullptr, nullptr, nullptr);
+    };
+
+    BenchHost host;
+    auto canvas = std::make_unique<uctlPage>();
+    PageRef page = std::make_shared<clsPage>();
+    page->m_strPageKey = QStringLiteral("P1");
+    host.pages->Add(page, page->m_strPageKey);
+    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+    const QSize pageSize(kCols * kW, ((n + kCols - 1) / kCols) * kH);
+    canvas->SetTwipsSize(qRound(pageSize.width() * tx), qRound(pageSize.height() * ty));
+    canvas->SetCanvasSize(qRound(pageSize.width() * tx), qRound(pageSize.height() * ty));
+    canvas->m_objPage = page;
+    canvas->m_bMode = false; // run behaviour
+    page->m_objuctlPage = canvas.get();
+    for (int i = 0; i < n; ++i) {
+        CtrlRef m = CreateModelOfKind(0);
+        m->SetAddType(ADDTYPE_LOADED);
+        LetPropertyByName(m.get(), QStringLiteral("Left"), qRound((i % kCols) * kW * tx));
+        LetPropertyByName(m.get(), QStringLiteral("Top"), qRound((i / kCols) * kH * ty));
+        LetPropertyByName(m.get(), QStringLiteral("Width"), qRound(kW * tx));
+        LetPropertyByName(m.get(), QStringLiteral("Height"), qRound(kH * ty));
+        LetPropertyByName(m.get(), QStringLiteral("BorderStyle"), 1);
+        LetPropertyByName(m.get(), QStringLiteral("Appearance"), 1);
+        LetPropertyByName(m.get(), QStringLiteral("Caption"), QStringLiteral(";#+%1").arg(i + 1));
+        page->AddControl(m, 0, canvas.get());
+    }
+    canvas->show();
+    clsRunCycle cycle;
+    cycle.SetHost(&host);
+    cycle.SetVars(std::make_shared<clsVarVariable>(QStringLiteral("@VARS"), clsVarVariable::Kind::Array, store));
+    cycle.Tick(true);
+    QCoreApplication::processEvents();
+
+    // The floor's own connection and image.
+    sqlite3* reader = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &reader);
+    sqlite3_stmt* changed = nullptr;
+    sqlite3_prepare_v2(reader, "SELECT idx, value, chg FROM vars WHERE chg > ?1", -1, &changed, nullptr);
+    qint64 seenChg = 0;
+    std::vector<qint64> values(size_t(n) + 1, 0);
+    QImage image(pageSize, QImage::Format_ARGB32_Premultiplied);
+    const QPalette pal = canvas->palette();
+    const QColor back = pal.color(QPalette::Button), fore = pal.color(QPalette::ButtonText);
+    const QFont font = canvas->font();
+    auto floorTick = [&](bool toolkitFrame) {
+        sqlite3_bind_int64(changed, 1, seenChg);
+        while (sqlite3_step(changed) == SQLITE_ROW) {
+            const int idx = sqlite3_column_int(changed, 0);
+            if (idx >= 1 && idx <= n) values[size_t(idx)] = sqlite3_column_int64(changed, 1);
+            seenChg = std::max<qint64>(seenChg, sqlite3_column_int64(changed, 2));
+        }
+        sqlite3_reset(changed);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(fore);
+        for (int i = 0; i < n; ++i) {
+            const QRect r((i % kCols) * kW, (i / kCols) * kH, kW, kH);
+            p.fillRect(r, back);
+            if (toolkitFrame) qDrawWinPanel(&p, r, pal, true);
+            else DrawWinPanel(p, r, pal, true);
+            p.drawText(r.adjusted(4, 3, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       QString::number(values[size_t(i + 1)]));
+        }
+    };
+    auto quorvelTick = [&] {
+        cycle.Tick(false);
+        // The window system asks for the paint on a timer of its own: the changed
+        // labels are painted here at once instead, as that paint would.
+        QCoreApplication::sendPostedEvents();
+        canvas->repaint();
+    };
+    // Warm both up once.
+    writeAll();
+    quorvelTick();
+    floorTick(true);
+    std::vector<qint64> q, fToolkit, fRects;
+    clsCpuTimer t;
+    const uctlLabel* last = canvas->findChildren<uctlLabel*>().constLast(); // the page's last label
+    const qint64 layoutsBefore = last->CaptionLayouts();
+    for (int r = 0; r < 15; ++r) {
+        writeAll();
+        t.start();
+        quorvelTick();
+        q.push_back(t.nsecsElapsed());
+        writeAll();
+        t.start();
+        floorTick(true);
+        fToolkit.push_back(t.nsecsElapsed());
+        writeAll();
+        t.start();
+        floorTick(false);
+        fRects.push_back(t.nsecsElapsed());
+        quorvelTick(); // the floor's two rounds of values shown as well
+    }
+    const qint64 layouts = last->CaptionLayouts() - layoutsBefore;
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return double(v[v.size() / 2]) / 1e6;
+    };
+    const double mq = median(q), mt = median(fToolkit), mr = median(fRects);
+    std::printf("%6d labels  tick %8.2f ms   floor, toolkit frame %7.2f ms (%.2fx)   floor, rect frame %7.2f ms (%.2fx)"
+                "   %.0f%% of a core at 10 ticks/s%s\n",
+                n, mq, mt, mq / mt, mr, mq / mr, mq * 100.0 / 100.0,
+                layouts > 0 ? "" : "   (no caption was laid out: nothing painted?)");
+    sqlite3_finalize(changed);
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -197,6 +335,11 @@ int main(int argc, char** argv) {
     });
     const int idleRounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only == "paint") {
+        std::printf("a run tick of a page of framed number labels, all changed, against the floor of the same look\n");
+        for (int n : {100, 1000, 5000}) PaintRun(n);
+        return 0;
+    }
     std::printf("ns/b: nanoseconds per bound property and tick; ratio: idle / floor\n");
     std::vector<Store> stores;
     std::shared_ptr<clsMemoryVarStore> memory;
