@@ -23,6 +23,7 @@
 #include "platform/modWindows.h"
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -868,6 +869,12 @@ bool uctlPage::ControlKeyEvent(QWidget* ctl, QKeyEvent* ke) {
 void uctlPage::keyPressEvent(QKeyEvent* event) {
     // Escape takes back a gesture under way; the key is reported all the same.
     if (event->key() == Qt::Key_Escape && m_cGestures && m_cGestures->Active()) m_cGestures->Cancel();
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (m_bMode && menuKey) {
+        QWidget* at = m_cSelection.Primary() ? m_cSelection.Primary() : m_picCanvas;
+        emit DesignContextMenu(m_cSelection.Primary(), at->mapToGlobal(at->rect().center()));
+    }
     EmitCanvasKey(event);
     event->accept();
 }
@@ -915,6 +922,11 @@ void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint
         Cancel = true;
         if (event && event->type() == QEvent::KeyPress) EmitCanvasKey(static_cast<QKeyEvent*>(event));
         return;
+    case QVMSG_CONTEXTMENU:
+        Cancel = true;
+        if (event && event->type() == QEvent::ContextMenu)
+            emit DesignContextMenu(ctl, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return;
     case QVMSG_KEYUP:
     case QVMSG_LBUTTONDBLCLK:
     case QVMSG_RBUTTONDOWN:
@@ -924,7 +936,6 @@ void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint
     case QVMSG_MBUTTONUP:
     case QVMSG_MBUTTONDBLCLK:
     case QVMSG_MOUSEWHEEL:
-    case QVMSG_CONTEXTMENU:
         Cancel = true;
         return;
     default: break;
@@ -1043,6 +1054,10 @@ bool uctlPage::eventFilter(QObject* watched, QEvent* event) {
     }
     if (w == m_picCanvas) {
         switch (event->type()) {
+        case QEvent::ContextMenu:
+            if (!m_bMode) return false;
+            emit DesignContextMenu(nullptr, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             // Keys come up here only from a live control that left them unused;

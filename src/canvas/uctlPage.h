@@ -196,6 +196,10 @@ public:
     // events of the live controls come in run mode only, and only for what the
     // user did: values set by code raise no Change or Click.
 signals:
+    // Design mode: a context menu is asked for on a live control (ctl) or on the
+    // empty surface (null) by the right button, the menu key or Shift+F10, at a
+    // point on the screen.
+    void DesignContextMenu(QWidget* ctl, const QPoint& ptGlobal);
     void KeyDown(qint16 KeyCode, qint16 Shift);
     void KeyPress(qint16 KeyAscii);
     void LabelKeyDown(QWidget* ctlLabel, qint16 KeyCode, qint16 Shift);

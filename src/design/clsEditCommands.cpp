@@ -168,6 +168,18 @@ void clsEditCommands::SelectAll() {
     ShowChosen(*canvas);
 }
 
+bool clsEditCommands::Duplicate() {
+    if (Chosen().isEmpty()) return true;
+    const CtrlRef copied = m_objCopyCtrl;
+    const std::vector<CtrlRef> all = m_colCopied;
+    const qint32 pastes = m_lPastes;
+    const bool ok = CopyControl() && PasteControl();
+    m_objCopyCtrl = copied;
+    m_colCopied = all;
+    m_lPastes = pastes;
+    return ok;
+}
+
 bool clsEditCommands::BringToFront() {
     uctlPage* canvas = m_window.ShownCanvas();
     const QList<QWidget*> chosen = Chosen();

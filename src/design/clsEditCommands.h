@@ -57,6 +57,10 @@ public:
     void SelectAll();
     // The chosen controls to the top or bottom of the stacking order (one step).
     bool BringToFront();
+    // The chosen controls copied and pasted at once (Ctrl+D), the copy kept by
+    // Copy left as it was; the duplicates are chosen. False when nothing could
+    // be pasted.
+    bool Duplicate();
     bool SendToBack();
     // The live controls chosen on the shown canvas, the primary first; empty
     // without a canvas.

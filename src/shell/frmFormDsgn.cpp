@@ -18,6 +18,7 @@
 #include "design/clsDesignHistory.h"
 #include "shell/clsEditMenu.h"
 #include "shell/clsFormatMenu.h"
+#include "shell/clsDesignContextMenu.h"
 #include "design/clsPropertyEditing.h"
 #include "properties/uctlPropertyGrid.h"
 #include "shell/clsDesignToolbars.h"
@@ -117,6 +118,8 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *PropertyGrid(), *m_objDesignChanges);
     m_objFormatMenu = new clsFormatMenu(*this, *this, *m_objDesignChanges, *m_objEditCommands, *m_objEditMenu->Menu(),
                                         *m_objToolbars->ToolBox());
+    m_objContextMenu = new clsDesignContextMenu(*this, *this, *m_objEditMenu, *m_objFormatMenu, *m_objEditCommands,
+                                                [this] { PropertyGrid()->setFocus(Qt::OtherFocusReason); });
     // The views beside the page follow the document after every step, undo and
     // redo: the place shown on the toolbar, the z-order window's list.
     connect(m_objHistory.get(), &clsDesignHistory::Changed, this, [this] {
@@ -141,6 +144,8 @@ frmFormDsgn::~frmFormDsgn() {
     m_objKeyPreview.reset();
     m_timer.stop();
     // The steps hold models and the menus read the toolbar: they go first.
+    delete m_objContextMenu;
+    m_objContextMenu = nullptr;
     delete m_objFormatMenu;
     m_objFormatMenu = nullptr;
     delete m_objEditMenu;
@@ -719,6 +724,8 @@ void frmFormDsgn::CanvasLoaded(uctlPage* canvas, qint32 lIndex) {
     canvas->SetDesignChanges(m_objDesignChanges.get());
     if (lIndex > 0) {
         connect(canvas, &uctlPage::KeyDown, this, &frmFormDsgn::Canvas_KeyDown);
+        connect(canvas, &uctlPage::DesignContextMenu, this,
+                [this, canvas](QWidget* ctl, const QPoint& p) { m_objContextMenu->Show(*canvas, ctl, p); });
         if (m_objRunCycle) m_objRunCycle->AttachCanvas(*this, canvas);
     }
     canvas->stackUnder(m_objArea->ScrollBar(Qt::Vertical));

@@ -50,6 +50,7 @@ class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
 class clsFormatMenu;
+class clsDesignContextMenu;
 class clsDesignToolbars;
 class frmZOrderSetting;
 class clsPropertyEditing;
@@ -142,6 +143,8 @@ public:
     clsEditMenu& EditMenu() const { return *m_objEditMenu; }
     // The Format menu and buttons (align, distribute, size, order, Select All).
     clsFormatMenu& FormatMenu() const { return *m_objFormatMenu; }
+    // The canvas's context menu in design mode.
+    clsDesignContextMenu& ContextMenu() const { return *m_objContextMenu; }
     // The lock flag of the page shown, as a committed page property sets it.
     void SetPageLocked(bool bLocked) override { m_bPageLocked = bLocked; }
 
@@ -320,6 +323,7 @@ private:
     std::unique_ptr<clsDesignHistory> m_objHistory;
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     clsFormatMenu* m_objFormatMenu = nullptr; // a child of the window
+    clsDesignContextMenu* m_objContextMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;
     QHash<QString, std::function<void()>> m_editHandlers;

@@ -22,6 +22,8 @@
 #include "design/clsFormatCommands.h"
 #include "design/undo/modDesignState.h"
 #include "shell/clsFormatMenu.h"
+#include "shell/clsDesignContextMenu.h"
+#include <QMenu>
 #include "shell/frmFormDsgn.h"
 #include <QAction>
 #include <QApplication>
@@ -61,6 +63,7 @@ private slots:
     void arrangeArithmetic();
     void actionsOnSelection_data();
     void actionsOnSelection();
+    void contextMenu();
 
 private:
     // Three labels and a button away from them on a canvas of 400 x 300 pixels
@@ -356,6 +359,51 @@ void tst_multiselect::actionsOnSelection() {
     QVERIFY(!g_bModified);
     m_w->History().Redo();
     QCOMPARE(State(look), after);
+}
+
+void tst_multiselect::contextMenu() {
+    QMenu* menu = m_w->ContextMenu().Menu();
+    auto click = [menu](const QString& name) {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name) {
+                QVERIFY2(a->isEnabled(), qPrintable(name));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        QFAIL(qPrintable("no entry " + name));
+    };
+    // The menu key on the canvas with a band's choice: the selection stays.
+    Choose("band");
+    QTest::keyClick(Canvas(), Qt::Key_Menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(Canvas()->Selection().Count(), 3);
+    QVERIFY(menu->findChild<QMenu*>("mnuAlign"));
+    // Duplicate: three new labels, chosen, one step.
+    const int steps = m_w->History().Count();
+    click("actDuplicate");
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(State("count"), QString("count:7"));
+    QCOMPARE(Canvas()->Selection().Count(), 3);
+    QCOMPARE(m_w->History().Count(), steps + 1);
+    // A right click on a control that is not chosen chooses it alone.
+    QWidget* button = Model("Button_1")->m_objCtrl.data();
+    QTest::mouseClick(Surface(), Qt::RightButton, {}, button->geometry().center());
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(Canvas()->Selection().Count(), 1);
+    QCOMPARE(Canvas()->GetCurrentControl(), button);
+    click("actDelete");
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(!Model("Button_1"));
+    // Ctrl+D from the keyboard, on the empty canvas's menu nothing is chosen.
+    m_w->activateWindow(); // the closed menu had the keyboard
+    QTRY_VERIFY(m_w->isActiveWindow());
+    Choose("ctrl-clicks");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(State("count"), QString("count:9"));
+    QTest::mouseClick(Surface(), Qt::RightButton, {}, Px(5800, 4300));
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 QTEST_MAIN(tst_multiselect)
