@@ -48,17 +48,21 @@ else passed=$((passed + 1)); fi
 
 # Over the limit (90, with an on-delay of 300 ms): the banner's high box lights up.
 "$vars" set 3 97.5 --real >/dev/null
+# Each look (a screenshot read pixel by pixel) can take a second or more on a
+# loaded machine, about the blink's whole period (500 ms on, 500 ms off): looks
+# begin at a random moment of the period, or a run of them could keep step with
+# it and only ever see one half.
 box=""
-lit() { box=$(strip); }
-wait_until "the banner to show the high alarm" 15 lit
+blink_phase() { sleep "0.$((RANDOM % 10))"; }
+lit() { blink_phase; box=$(strip); }
+wait_until "the banner to show the high alarm" 30 lit
 shot banner
 check "the server's list" "TANK_LEVEL_HIGH	active_unacked	2" \
   "$("$alarms" list 2>/dev/null | cut -f1-3)"
 
-# Blinking: the box is seen without its colour too (looks at uneven moments, so
-# that they cannot keep step with the blinking).
-dark() { sleep "0.$((RANDOM % 4))"; ! strip >/dev/null; }
-wait_until "the unacknowledged alarm to blink" 8 dark && passed=$((passed + 1))
+# Blinking: the box is seen without its colour too.
+dark() { blink_phase; ! strip >/dev/null; }
+wait_until "the unacknowledged alarm to blink" 30 dark && passed=$((passed + 1))
 
 # A click on the banner opens the alarm window.
 read -r bx by _ <<<"$box"
