@@ -70,7 +70,11 @@ public:
     void Stop() {
         if (!m_proc) return;
         Pause(false);
-        m_proc->terminate();
+        // A fast shutdown (SIGINT) ends the clients' sessions and leaves a clean data
+        // folder; the default one (SIGTERM) waits for every client to leave, and a
+        // test that stops the server under an open connection then killed it after
+        // 10 s, leaving backends that kept the next start from taking the folder.
+        if (m_proc->processId() > 0) ::kill(static_cast<pid_t>(m_proc->processId()), SIGINT);
         if (!m_proc->waitForFinished(10000)) {
             m_proc->kill();
             m_proc->waitForFinished(5000);
