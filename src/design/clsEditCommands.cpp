@@ -180,18 +180,14 @@ bool clsEditCommands::Duplicate() {
     return ok;
 }
 
-bool clsEditCommands::BringToFront() {
-    uctlPage* canvas = m_window.ShownCanvas();
-    const QList<QWidget*> chosen = Chosen();
-    if (!canvas || chosen.isEmpty() || !m_changes.RestackControls(*canvas, chosen, true)) return false;
-    m_window.ShowHandles(true);
-    return true;
-}
+bool clsEditCommands::BringToFront() { return Restack(true); }
 
-bool clsEditCommands::SendToBack() {
+bool clsEditCommands::SendToBack() { return Restack(false); }
+
+bool clsEditCommands::Restack(bool bToFront) {
     uctlPage* canvas = m_window.ShownCanvas();
     const QList<QWidget*> chosen = Chosen();
-    if (!canvas || chosen.isEmpty() || !m_changes.RestackControls(*canvas, chosen, false)) return false;
+    if (!canvas || chosen.isEmpty() || !m_changes.RestackControls(*canvas, chosen, bToFront)) return false;
     m_window.ShowHandles(true);
     return true;
 }

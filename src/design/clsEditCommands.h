@@ -89,6 +89,8 @@ public:
     static QPoint PasteStep(qint32 gx, qint32 gy);
 
 private:
+    // The chosen controls to the top (or bottom) of the stacking order, one step.
+    bool Restack(bool bToFront);
     // Handles on the chosen controls, their rows and place (or the page's).
     void ShowChosen(uctlPage& canvas);
     // Where the next paste goes: the source's place moved on by the pastes made
