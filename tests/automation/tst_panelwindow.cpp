@@ -51,7 +51,8 @@ QDBusMessage Call(const QDBusConnection& c, const QString& path, const QString& 
     QDBusMessage m = QDBusMessage::createMethodCall(clsPanelService::kServiceName, path, iface, member);
     m.setArguments(args);
     QDBusPendingCall p = c.asyncCall(m, 20000);
-    QTest::qWaitFor([&] { return p.isFinished(); }, 25000);
+    if (!QTest::qWaitFor([&] { return p.isFinished(); }, 25000))
+        return m.createErrorReply(QDBusError::Timeout, QStringLiteral("no reply within 25 s"));
     return p.reply();
 }
 

@@ -434,7 +434,7 @@ void tst_undo::nudgesMerge() {
     auto w = OpenFixture(original);
     QVERIFY(w);
     QMap<QString, QRect> before;
-    for (const QString& key : {"Button_1", "Text_1", "Label_1"})
+    for (const char* key : {"Button_1", "Text_1", "Label_1"})
         before[key] = clsCtrlGeometryCommand::RectOf(ModelOf(*w, key));
     for (const QString& s : steps) Edit(*w, s);
     QCOMPARE(w->History().Count(), count);
