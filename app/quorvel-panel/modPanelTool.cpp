@@ -1,6 +1,7 @@
 #include "modPanelTool.h"
 #include "model/clsCtrlBase.h"
 #include "model/clsPages.h"
+#include "model/modModelWalk.h"
 #include "model/modModels.h"
 #include "model/modNotation.h"
 #include "persistence/clsPanelFile.h"
@@ -11,51 +12,14 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
-#include <functional>
 
 namespace qv {
 
 namespace {
 
-// The text of a scalar property, read the way the run cycle reads it; False for a
-// read that fails and for arrays, objects, Null and records.
-bool ReadScalarText(clsObject& obj, const clsMemberInfo& m, QString& text) {
-    QVariant v;
-    try {
-        QVariantList args;
-        v = m.fnInvoke(obj, args);
-    } catch (const std::exception&) {
-        return false;
-    }
-    switch (VarTypeOf(v)) {
-    case VarType::Array:
-    case VarType::Object:
-    case VarType::Null:
-    case VarType::Variant: return false;
-    default: break;
-    }
-    if (v.metaType() == QMetaType::fromType<ObjectRef>()) return false;
-    try {
-        text = CStr(v);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-// Calls fn(member, text) for each scalar no-argument getter of obj, in order.
-void ForEachScalar(clsObject& obj, const std::function<void(const clsMemberInfo&, const QString&)>& fn) {
-    for (const clsMemberInfo& m : obj.TypeInfo().Members()) {
-        if (m.eKind != MemberKind::PropertyGet || m.lArgCount != 0) continue;
-        if (m.eType == VarType::Object) continue;
-        QString text;
-        if (ReadScalarText(obj, m, text)) fn(m, text);
-    }
-}
-
 void AddBindingsOf(clsObject& obj, qint32 lPage, const QString& pageName, const QString& control,
                    QList<PanelBinding>& out) {
-    ForEachScalar(obj, [&](const clsMemberInfo& m, const QString& text) {
+    ForEachScalarText(obj, [&](const clsMemberInfo& m, const QString& text) {
         QString value;
         qint32 dir = -1, number = 0;
         if (!ParseVarsProperty(text, value, dir, number)) return;
@@ -73,17 +37,6 @@ void AddBindingsOf(clsObject& obj, qint32 lPage, const QString& pageName, const 
     });
 }
 
-template <class Fn> void ForEachModel(clsPage& page, Fn fn) {
-    for (qint32 kind = 0; kind < 17; ++kind) {
-        const CollectionRef col = page.GetControlCollectionByType(kind);
-        if (!col) continue;
-        for (int i = 1; i <= col->Count(); ++i) {
-            auto model = col->ObjectAt<clsCtrlBase>(i);
-            if (model) fn(kind, *model);
-        }
-    }
-}
-
 } // namespace
 
 QList<PanelBinding> CollectBindings(clsPages& pages) {
@@ -93,7 +46,7 @@ QList<PanelBinding> CollectBindings(clsPages& pages) {
         const PageRef page = pages.Item(p);
         if (!page) continue;
         const QString pageName = page->Name();
-        ForEachModel(*page, [&](qint32, clsCtrlBase& model) {
+        ForEachControl(*page, [&](qint32, clsCtrlBase& model) {
             AddBindingsOf(model, p, pageName, model.m_strKey, out);
         });
         AddBindingsOf(*page, p, pageName, QString(), out);
@@ -130,7 +83,7 @@ QList<PanelRefusal> CheckPanelValues(clsPages& pages) {
     for (qint32 p = 1; p <= pages.Count(); ++p) {
         const PageRef page = pages.Item(p);
         if (!page) continue;
-        ForEachModel(*page, [&](qint32 kind, clsCtrlBase& model) {
+        ForEachControl(*page, [&](qint32 kind, clsCtrlBase& model) {
             const CtrlRef fresh = CreateModelOfKind(kind);
             for (const QString& name : model.PropertyNames()) {
                 if ((kind == 11 || kind == 14) && name == QLatin1String("Height")) continue;
@@ -166,7 +119,7 @@ QList<PanelRefusal> LoadChangeRefusals(clsPages& pages, const QList<PanelLoadCha
         const PageRef page = pages.Item(p);
         if (!page) continue;
         where.insert(page.get(), {p, QString()});
-        ForEachModel(*page, [&](qint32, clsCtrlBase& model) { where.insert(&model, {p, model.m_strKey}); });
+        ForEachControl(*page, [&](qint32, clsCtrlBase& model) { where.insert(&model, {p, model.m_strKey}); });
     }
     QList<PanelRefusal> out;
     for (const PanelLoadChange& c : changes) {
@@ -191,8 +144,8 @@ QStringList PictureFormatWarnings(clsPages& pages) {
     for (qint32 p = 1; p <= pages.Count(); ++p) {
         const PageRef page = pages.Item(p);
         if (!page) continue;
-        ForEachModel(*page, [&](qint32, clsCtrlBase& model) {
-            ForEachScalar(model, [&](const clsMemberInfo& m, const QString& text) {
+        ForEachControl(*page, [&](qint32, clsCtrlBase& model) {
+            ForEachScalarText(model, [&](const clsMemberInfo& m, const QString& text) {
                 if (!m.strName.contains(QLatin1String("Picture"))) return;
                 for (auto it = name.globalMatch(text); it.hasNext();) {
                     const QString file = it.next().captured(0);

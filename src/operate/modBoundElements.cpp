@@ -1,9 +1,7 @@
 #include "operate/modBoundElements.h"
 #include "model/clsCtrlBase.h"
-#include "model/modCtrlKinds.h"
+#include "model/modModelWalk.h"
 #include "model/modNotation.h"
-#include "platform/clsCollection.h"
-#include "platform/modVariant.h"
 #include "runtime/IRunHost.h"
 #include <QSet>
 #include <QWidget>
@@ -17,24 +15,14 @@ QString BoundElement::Name() const {
 QList<BoundElement> BoundElementsOf(clsObject& model, const QString& control) {
     QList<BoundElement> out;
     QSet<qint32> seen;
-    for (const clsMemberInfo& mi : model.TypeInfo().Members()) {
-        if (mi.eKind != MemberKind::PropertyGet || mi.lArgCount != 0 || mi.eType == VarType::Object) continue;
-        QString text;
-        try {
-            QVariantList args;
-            const QVariant v = mi.fnInvoke(model, args);
-            if (IsObjectVariant(v) || VarTypeOf(v) == VarType::Array || VarTypeOf(v) == VarType::Null) continue;
-            text = CStr(v);
-        } catch (const std::exception&) {
-            continue; // a value that cannot be read binds nothing
-        }
+    ForEachScalarText(model, [&](const clsMemberInfo& mi, const QString& text) {
         QString part;
         qint32 direction = VARS_DIR_NONE, number = 0;
-        if (!ParseVarsProperty(text, part, direction, number) || direction == VARS_DIR_NONE) continue;
-        if (seen.contains(number)) continue;
+        if (!ParseVarsProperty(text, part, direction, number) || direction == VARS_DIR_NONE) return;
+        if (seen.contains(number)) return;
         seen.insert(number);
         out.append(BoundElement{control, mi.strName, number});
-    }
+    });
     return out;
 }
 
@@ -51,12 +39,7 @@ QList<BoundElement> BoundElementsOfPanel(const IRunHost& host) {
     for (qint32 t = 1; t <= host.TabCount(); ++t) {
         const PageRef page = host.PageOfTab(t);
         if (!page) continue;
-        for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
-            const CollectionRef col = page->GetControlCollectionByType(kind);
-            if (!col) continue;
-            for (int i = 1; i <= col->Count(); ++i)
-                if (auto model = col->ObjectAt<clsCtrlBase>(i)) add(BoundElementsOf(*model, model->m_strKey));
-        }
+        ForEachControl(*page, [&](qint32, clsCtrlBase& model) { add(BoundElementsOf(model, model.m_strKey)); });
         add(BoundElementsOf(*page, QString()));
     }
     return out;
