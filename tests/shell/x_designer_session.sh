@@ -10,57 +10,11 @@ quorvel="$build/bin/quorvel"
 ctl="$build/bin/quorvel-ctl"
 panel="$build/bin/quorvel-panel"
 for f in "$quorvel" "$ctl" "$panel"; do [ -x "$f" ] || { echo "missing $f"; exit 1; }; done
-for t in Xvfb xdotool dbus-run-session python3; do
-  command -v "$t" >/dev/null || { echo "$t is not installed (scripts/install-deps.sh)"; exit 1; }
-done
-
-# Everything below runs on a session bus of its own.
-if [ -z "${QV_E2E_PRIVATE_BUS:-}" ]; then
-  QV_E2E_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=../x_checks.sh
-source "$src/tests/x_checks.sh"
-
-# An X server on the first free display (other tests run theirs at the same time).
-exec 3>"$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-
-export QT_QPA_PLATFORM=xcb QUORVEL_LANG=en LC_ALL=C.UTF-8 QUORVEL_VARS="memory:$(basename "$0" .sh)"
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # QV_E2E_WM=1: a window manager (openbox) places and focuses the windows, as on
 # a desktop; the sourcing script sets it before sourcing.
-if [ -n "${QV_E2E_WM:-}" ]; then
-  command -v openbox >/dev/null || { echo "openbox is not installed (scripts/install-deps.sh)"; exit 1; }
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-fi
-
-step=0
-shot() {
-  [ -n "${QUORVEL_E2E_SHOTS:-}" ] || return 0
-  mkdir -p "$QUORVEL_E2E_SHOTS"
-  step=$((step + 1))
-  import -display "$DISPLAY" -window root "$QUORVEL_E2E_SHOTS/$(printf %02d $step)-$1.png" 2>/dev/null
-}
+# shellcheck source=../x_session.sh
+source "$src/tests/x_session.sh"
+export QUORVEL_VARS="memory:$(basename "$0" .sh)"
 
 # A small panel: grid of 120 twips (8 pixels), a canvas of 480 x 360 pixels, a
 # label and a button.
