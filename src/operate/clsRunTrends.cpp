@@ -26,7 +26,7 @@ namespace {
 void Tell(const QString& text) {
     MessageRequest m;
     m.strPrompt = text;
-    m.strTitle = LStr(8150).remove(QLatin1Char('&'));
+    m.strTitle = LStr(8158);
     m.lButtons = MsgBox::Exclamation;
     clsMessageService::Instance().Show(m);
 }

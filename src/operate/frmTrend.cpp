@@ -2,6 +2,7 @@
 #include "history/modHistoryCsv.h"
 #include "platform/clsError.h"
 #include "platform/clsMessageService.h"
+#include "platform/modLocale.h"
 #include "platform/modSafeFile.h"
 #include "platform/modVariant.h"
 #include <QBuffer>
@@ -45,11 +46,12 @@ constexpr qint64 kMaxSpanMs = 10LL * 366 * 86400000;
 constexpr qint64 kCsvMaxRows = 5000000;
 
 struct Preset {
-    const char* text;
+    const char* text; // the button's object name
+    qint32 lText;     // its text
     qint64 span;
 };
-const Preset kPresets[] = {{"10 min", 600000}, {"1 h", 3600000}, {"8 h", 8 * 3600000LL},
-                           {"24 h", 86400000}, {"7 days", 7 * 86400000LL}};
+const Preset kPresets[] = {{"10 min", 8175, 600000}, {"1 h", 8176, 3600000}, {"8 h", 8177, 8 * 3600000LL},
+                           {"24 h", 8178, 86400000}, {"7 days", 8179, 7 * 86400000LL}};
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -61,30 +63,30 @@ QString Name(const TrendSeriesSpec& s) {
 
 frmTrend::frmTrend(HistoryRef history, QWidget* parent) : QWidget(parent, Qt::Window), m_history(std::move(history)) {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(tr("Trend"));
+    setWindowTitle(LStr(8158));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 520);
 
     auto* top = new QHBoxLayout;
     for (const Preset& p : kPresets) {
         auto* b = new QToolButton(this);
-        b->setText(QString::fromLatin1(p.text));
+        b->setText(LStr(p.lText));
         b->setObjectName(QStringLiteral("preset ") + QString::fromLatin1(p.text));
         const qint64 span = p.span;
         connect(b, &QToolButton::clicked, this, [this, span] { ShowLast(span); });
         top->addWidget(b);
     }
     auto* custom = new QToolButton(this);
-    custom->setText(tr("Range…"));
+    custom->setText(LStr(8159));
     connect(custom, &QToolButton::clicked, this, &frmTrend::AskCustomRange);
     top->addWidget(custom);
-    m_chkFollow = new QCheckBox(tr("Follow"), this);
+    m_chkFollow = new QCheckBox(LStr(8160), this);
     connect(m_chkFollow, &QCheckBox::toggled, this, [this](bool on) { SetFollow(on); });
     top->addWidget(m_chkFollow);
     top->addStretch(1);
-    for (auto [text, fn] : {std::pair{tr("Add…"), &frmTrend::AskAddVariable},
-                            std::pair{tr("CSV…"), &frmTrend::AskExportCsv},
-                            std::pair{tr("PNG…"), &frmTrend::AskExportPng}}) {
+    for (auto [text, fn] : {std::pair{LStr(8161), &frmTrend::AskAddVariable},
+                            std::pair{LStr(8162), &frmTrend::AskExportCsv},
+                            std::pair{LStr(8163), &frmTrend::AskExportPng}}) {
         auto* b = new QToolButton(this);
         b->setText(text);
         connect(b, &QToolButton::clicked, this, fn);
@@ -194,7 +196,7 @@ void frmTrend::RebuildAxes() {
 void frmTrend::UpdateTitle() {
     QStringList names;
     for (const Line& l : m_lines) names << Name(l.wanted);
-    setWindowTitle(tr("Trend") + (names.isEmpty() ? QString() : QStringLiteral(" — ") + names.join(QStringLiteral(", "))));
+    setWindowTitle(LStr(8158) + (names.isEmpty() ? QString() : QStringLiteral(" — ") + names.join(QStringLiteral(", "))));
 }
 
 void frmTrend::ShowLast(qint64 spanMs) {
@@ -257,7 +259,7 @@ void frmTrend::Reload() {
         const double pad = (hi - lo) * 0.05;
         it.key()->setRange(lo - pad, hi + pad);
     }
-    m_strMessage = !error.isEmpty() ? error : (!bAny && !m_lines.isEmpty()) ? tr("No data in this range") : QString();
+    m_strMessage = !error.isEmpty() ? error : (!bAny && !m_lines.isEmpty()) ? LStr(8164) : QString();
     m_lblMessage->setText(m_strMessage);
     m_lblMessage->setVisible(!m_strMessage.isEmpty());
     m_lblMessage->setGeometry(m_view->rect());
@@ -427,7 +429,7 @@ bool frmTrend::ExportCsv(const QString& path, QString* error) {
         bool bCut = false;
         WriteHistoryCsv(*m_history, elements, m_llFrom, m_llTo, [&](const QByteArray& b) { text += b; },
                         kCsvMaxRows, &bCut);
-        if (bCut && error) *error = tr("only the first %1 rows were exported").arg(kCsvMaxRows);
+        if (bCut && error) *error = LFormat(8165, kCsvMaxRows);
     } catch (const clsError& e) {
         if (error) *error = e.Description();
         return false;
@@ -442,7 +444,7 @@ bool frmTrend::ExportPng(const QString& path, QString* error) {
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     if (!pix.save(&buf, "PNG")) {
-        if (error) *error = tr("the picture could not be made");
+        if (error) *error = LStr(8166);
         return false;
     }
     return WriteFileAtomic(path, bytes, error);
@@ -451,15 +453,15 @@ bool frmTrend::ExportPng(const QString& path, QString* error) {
 void frmTrend::AskExportCsv() {
     FileRequest r;
     r.lKind = 1;
-    r.strTitle = tr("Export trend as CSV");
+    r.strTitle = LStr(8167);
     r.strFilter = QStringLiteral("CSV|*.csv");
     const QString path = clsMessageService::Instance().AskFile(r);
     if (path.isEmpty()) return;
     QString error;
     if (!ExportCsv(path, &error) || !error.isEmpty()) {
         MessageRequest m;
-        m.strPrompt = error.isEmpty() ? tr("The trend could not be exported.") : error;
-        m.strTitle = tr("Trend");
+        m.strPrompt = error.isEmpty() ? LStr(8168) : error;
+        m.strTitle = LStr(8158);
         m.lButtons = MsgBox::Exclamation;
         clsMessageService::Instance().Show(m);
     }
@@ -468,7 +470,7 @@ void frmTrend::AskExportCsv() {
 void frmTrend::AskExportPng() {
     FileRequest r;
     r.lKind = 1;
-    r.strTitle = tr("Export trend as PNG");
+    r.strTitle = LStr(8169);
     r.strFilter = QStringLiteral("PNG|*.png");
     const QString path = clsMessageService::Instance().AskFile(r);
     if (path.isEmpty()) return;
@@ -476,7 +478,7 @@ void frmTrend::AskExportPng() {
     if (!ExportPng(path, &error)) {
         MessageRequest m;
         m.strPrompt = error;
-        m.strTitle = tr("Trend");
+        m.strTitle = LStr(8158);
         m.lButtons = MsgBox::Exclamation;
         clsMessageService::Instance().Show(m);
     }
@@ -484,7 +486,7 @@ void frmTrend::AskExportPng() {
 
 void frmTrend::AskCustomRange() {
     QDialog dlg(this);
-    dlg.setWindowTitle(tr("Trend range"));
+    dlg.setWindowTitle(LStr(8170));
     auto* form = new QFormLayout(&dlg);
     auto* from = new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(m_llFrom), &dlg);
     auto* to = new QDateTimeEdit(QDateTime::fromMSecsSinceEpoch(m_llTo), &dlg);
@@ -494,8 +496,8 @@ void frmTrend::AskCustomRange() {
     }
     from->setObjectName(QStringLiteral("rangeFrom"));
     to->setObjectName(QStringLiteral("rangeTo"));
-    form->addRow(tr("From"), from);
-    form->addRow(tr("To"), to);
+    form->addRow(LStr(8171), from);
+    form->addRow(LStr(8172), to);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -506,7 +508,7 @@ void frmTrend::AskCustomRange() {
 
 void frmTrend::AskAddVariable() {
     QDialog dlg(this);
-    dlg.setWindowTitle(tr("Add to trend"));
+    dlg.setWindowTitle(LStr(8173));
     auto* lay = new QVBoxLayout(&dlg);
     auto* list = new QListWidget(&dlg);
     list->setObjectName(QStringLiteral("recordedElements"));
@@ -522,7 +524,7 @@ void frmTrend::AskAddVariable() {
     connect(list, &QListWidget::currentTextChanged, number, [number](const QString& t) {
         if (t.startsWith(QLatin1Char('#'))) number->setValue(t.mid(1).toInt());
     });
-    lay->addWidget(new QLabel(tr("Recorded variables"), &dlg));
+    lay->addWidget(new QLabel(LStr(8174), &dlg));
     lay->addWidget(list, 1);
     lay->addWidget(number);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);

@@ -5,10 +5,12 @@
 // PNG (the series' colour in the plot).
 #include "history/IHistory.h"
 #include "operate/frmTrend.h"
+#include "platform/modLocale.h"
 #include <QChartView>
 #include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QChart>
 #include <QtTest>
@@ -68,12 +70,28 @@ private slots:
         QVERIFY2(read.contains(QStringLiteral("Temperature: ")) && read.contains(QStringLiteral("°C")), qPrintable(read));
     }
 
+    // The window speaks the user's language, as the rest of the program does.
+    void emptyRangeShowsMessage_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("lastPreset");
+        QTest::newRow("en") << "en" << "No data in this range" << "Trend — #5" << "7 days";
+        QTest::newRow("ja") << "ja" << "この範囲にはデータがありません" << "トレンド — #5" << "7 日";
+    }
     void emptyRangeShowsMessage() {
+        QFETCH(QString, lang);
+        QVERIFY(SetUiLanguage(lang));
+        auto restore = qScopeGuard([] { SetUiLanguage(QString()); });
         frmTrend w(m_history);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.AddSeries({5, QString(), QString()});
         w.SetRange(1000, 2000000);
-        QCOMPARE(w.Message(), QStringLiteral("No data in this range"));
+        QTEST(w.Message(), "message");
+        QTEST(w.windowTitle(), "title");
+        auto* preset = w.findChild<QToolButton*>(QStringLiteral("preset 7 days"));
+        QVERIFY(preset);
+        QTEST(preset->text(), "lastPreset");
         QCOMPARE(w.PointCount(0), 0);
         QVERIFY(!w.Following());
     }
