@@ -278,7 +278,12 @@ private slots:
                   Num(1, 120000, 100), Num(1, 30000, 2, HistKind::Bool)});
         qint64 end = 0;
         QVERIFY(!h->RollupEnd(1, 60000, end));
+        QVERIFY(h->RollupWidths(1).isEmpty());
+        // Widths come finest first whatever order they were rolled up in, each once.
+        h->Rollup(1, 3600000, 0, 3600000);
         h->Rollup(1, 60000, 0, 120000);
+        QCOMPARE(h->RollupWidths(1), (QList<qint64>{60000, 3600000}));
+        QVERIFY(h->RollupWidths(2).isEmpty());
         QList<HistRollupRow> r = h->ReadRollup(1, 60000, 0, 1000000);
         QCOMPARE(r.size(), 2);
         QCOMPARE(r[0].llStartMs, 0);
