@@ -1,6 +1,7 @@
 #include "canvas/uctlPage.h"
 #include "canvas/ILiveControl.h"
 #include "canvas/clsLiveControlBase.h"
+#include "canvas/clsDesignInput.h"
 #include "canvas/clsRepaintCoalescer.h"
 #include "platform/modKeyCodes.h"
 #include "canvas/ctlComboBox.h"
@@ -134,6 +135,7 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
     surface->m_fnRenderGrid = [this] { RenderGrid(); };
     m_cHandles = std::make_unique<clsSelectionHandles>(m_picCanvas);
     m_cGestures = std::make_unique<clsDesignGestures>(*this);
+    m_cInput = std::make_unique<clsDesignInput>(*this);
     m_picCanvas->installEventFilter(this);
     m_cHandles->Box(0)->installEventFilter(this);
     m_lSurfWidth = m_lCtlWidth;
@@ -142,7 +144,9 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
 
     m_cMsgHooker = std::make_unique<clsMessageHook>();
     m_cSubClasser = std::make_unique<clsSubClass>();
-    connect(m_cSubClasser.get(), &clsSubClass::WindowMessage, this, &uctlPage::OnSubClassMessage);
+    connect(m_cSubClasser.get(), &clsSubClass::WindowMessage, this,
+            [this](qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
+                   QEvent* event) { m_cInput->SubClassMessage(hwnd, uMsg, wParam, lParam, lResult, Cancel, event); });
     connect(m_cMsgHooker.get(), &clsMessageHook::WindowMessage, this, &uctlPage::OnHookMessage);
     m_lSubClassHwnds = {0};
 
@@ -867,14 +871,7 @@ bool uctlPage::ControlKeyEvent(QWidget* ctl, QKeyEvent* ke) {
 }
 
 void uctlPage::keyPressEvent(QKeyEvent* event) {
-    // Escape takes back a gesture under way; the key is reported all the same.
-    if (event->key() == Qt::Key_Escape && m_cGestures && m_cGestures->Active()) m_cGestures->Cancel();
-    const bool menuKey = event->key() == Qt::Key_Menu ||
-                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-    if (m_bMode && menuKey) {
-        QWidget* at = m_cSelection.Primary() ? m_cSelection.Primary() : m_picCanvas;
-        emit DesignContextMenu(m_cSelection.Primary(), at->mapToGlobal(at->rect().center()));
-    }
+    m_cInput->KeyPress(event);
     EmitCanvasKey(event);
     event->accept();
 }
@@ -884,124 +881,7 @@ void uctlPage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-// ============================================================ design-mode interception
-
-void uctlPage::OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult,
-                                 bool& Cancel, QEvent* event) {
-    // A control loaded while the canvas runs is subclassed too; it works normally.
-    if (!m_bMode || m_bEnding) return;
-    QWidget* ctl = LiveControlOf(WidgetFromHwnd(hwnd));
-    if (!ctl) return;
-    switch (uMsg) {
-    case QVMSG_SETFOCUS:
-        // Keys belong to the canvas in design mode (deleting and nudging).
-        Cancel = true;
-        QTimer::singleShot(0, this, [this] {
-            if (m_bMode) setFocus(Qt::OtherFocusReason);
-        });
-        return;
-    case QVMSG_LBUTTONDOWN:
-    case QVMSG_MOUSEMOVE:
-    case QVMSG_LBUTTONUP: {
-        Cancel = true;
-        QPoint global;
-        Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
-        if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-                      event->type() == QEvent::MouseButtonRelease)) {
-            global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            mods = static_cast<QMouseEvent*>(event)->modifiers();
-        } else if (QWidget* target = WidgetFromHwnd(hwnd))
-            global = target->mapToGlobal(QPoint(PointX(lParam), PointY(lParam)));
-        if (uMsg == QVMSG_LBUTTONDOWN) m_cGestures->ControlPress(ctl, global, mods);
-        else if (!m_cGestures->Active()) return;
-        else if (uMsg == QVMSG_MOUSEMOVE) m_cGestures->MouseMove(global);
-        else m_cGestures->MouseRelease(global);
-        return;
-    }
-    case QVMSG_KEYDOWN:
-        Cancel = true;
-        if (event && event->type() == QEvent::KeyPress) EmitCanvasKey(static_cast<QKeyEvent*>(event));
-        return;
-    case QVMSG_CONTEXTMENU:
-        Cancel = true;
-        if (event && event->type() == QEvent::ContextMenu)
-            emit DesignContextMenu(ctl, static_cast<QContextMenuEvent*>(event)->globalPos());
-        return;
-    case QVMSG_KEYUP:
-    case QVMSG_LBUTTONDBLCLK:
-    case QVMSG_RBUTTONDOWN:
-    case QVMSG_RBUTTONUP:
-    case QVMSG_RBUTTONDBLCLK:
-    case QVMSG_MBUTTONDOWN:
-    case QVMSG_MBUTTONUP:
-    case QVMSG_MBUTTONDBLCLK:
-    case QVMSG_MOUSEWHEEL:
-        Cancel = true;
-        return;
-    default: break;
-    }
-    if (uMsg > QVMSG_QEVENT) {
-        switch (QEvent::Type(uMsg - QVMSG_QEVENT)) {
-        case QEvent::MouseButtonPress:   // buttons beyond left, right and middle
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::ShortcutOverride:
-        case QEvent::InputMethod:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TabletPress:
-        case QEvent::TouchBegin:
-            Cancel = true;
-            return;
-        default: break;
-        }
-    }
-}
-
-void uctlPage::SelectByDesignPress(QWidget* ctl) {
-    // A control of a multiple selection becomes its primary; any other is the
-    // selection alone.
-    if (m_cSelection.Contains(ctl)) m_cSelection.Set(m_cSelection.Items(), ctl);
-    else m_cSelection.SetOnly(ctl);
-    ShowHandles(true);
-    if (m_pShell) {
-        m_pShell->RefreshProperties();
-        if (ILiveControl* lc = AsLiveControl(ctl)) {
-            try {
-                m_pShell->DispInformaitionToToolBar(
-                    LFormat(544, {lc->GetProp(QStringLiteral("Left")), lc->GetProp(QStringLiteral("Top")),
-                                  lc->GetProp(QStringLiteral("Width")), lc->GetProp(QStringLiteral("Height"))}));
-            } catch (const clsError&) {
-            }
-        }
-    }
-    setFocus(Qt::MouseFocusReason);
-}
-
-bool uctlPage::GestureMouseEvent(QWidget* w, QEvent* event) {
-    // Presses on the surface and the handles start gestures in design mode; while
-    // one runs, the widget pressed keeps the mouse and its moves and release come
-    // here.
-    const auto* me = static_cast<QMouseEvent*>(event);
-    const QPoint global = me->globalPosition().toPoint();
-    clsDesignGestures& g = *m_cGestures;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (!m_bMode || me->button() != Qt::LeftButton) return true;
-        if (w == m_picCanvas) g.SurfacePress(global, me->modifiers());
-        else g.HandlePress(m_cHandles->IndexOf(w), global);
-        return true;
-    case QEvent::MouseMove:
-        if (g.Active()) g.MouseMove(global);
-        return true;
-    case QEvent::MouseButtonRelease:
-        if (g.Active() && me->button() == Qt::LeftButton) g.MouseRelease(global);
-        return true;
-    default: return false;
-    }
-}
+void uctlPage::SelectByDesignPress(QWidget* ctl) { m_cInput->SelectByPress(ctl); }
 
 // ============================================================ run-mode image hook
 
@@ -1043,29 +923,7 @@ bool uctlPage::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
     if (event->type() == QEvent::Paint && !qobject_cast<uctlImage*>(w) && PaintOneShotRect(w, event)) return true;
-    if ((w == m_picCanvas || m_cHandles->IndexOf(w) >= 0) &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
-         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
-        return GestureMouseEvent(w, event);
-    // Handles stay above the controls whatever changes the stacking order.
-    if (event->type() == QEvent::ZOrderChange && m_cHandles->IsVisible() && LiveControlOf(w) == w) {
-        m_cHandles->Raise();
-        return false;
-    }
-    if (w == m_picCanvas) {
-        switch (event->type()) {
-        case QEvent::ContextMenu:
-            if (!m_bMode) return false;
-            emit DesignContextMenu(nullptr, static_cast<QContextMenuEvent*>(event)->globalPos());
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            // Keys come up here only from a live control that left them unused;
-            // the canvas has reported them already.
-            return true;
-        default: return false;
-        }
-    }
+    if (m_cInput->Filter(w, event)) return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && !m_bMode &&
         LiveControlOf(w) == w)
         return ControlKeyEvent(w, static_cast<QKeyEvent*>(event));

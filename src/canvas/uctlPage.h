@@ -43,6 +43,7 @@ class clsRepaintCoalescer;
 class clsMessageHook;
 class uctlImage;
 class IDesignChanges;
+class clsDesignInput;
 
 using CtrlRef = std::shared_ptr<clsCtrlBase>;
 
@@ -249,12 +250,9 @@ private:
     void ConnectLiveSignals(QWidget* ctl, qint32 kind);
     void EmitCanvasKey(QKeyEvent* event);
     bool ControlKeyEvent(QWidget* ctl, QKeyEvent* event);
-    void OnSubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult,
-                           bool& Cancel, QEvent* event);
     void OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
                        QEvent* event);
     void SelectByDesignPress(QWidget* ctl);
-    bool GestureMouseEvent(QWidget* w, QEvent* event);
     void ImageMouse(QWidget* img, int phase, qint16 button, qint16 shift, float x, float y);
     void PaintImageOverlay(uctlImage& img, QPainter& painter);
     bool PaintOneShotRect(QWidget* w, QEvent* event);
@@ -262,6 +260,7 @@ private:
     std::shared_ptr<clsPage> Page() const { return m_objPage.lock(); }
 
     friend class clsDesignGestures;
+    friend class clsDesignInput;
 
     // The kind's hidden template, made on first use: a page shows a few kinds, and
     // some templates (the chart) cost more than a whole page of labels.
@@ -279,6 +278,7 @@ private:
     IShellServices* m_pShell = nullptr;
     IDesignChanges* m_pChanges = nullptr;
     std::unique_ptr<clsDesignGestures> m_cGestures;
+    std::unique_ptr<clsDesignInput> m_cInput; // design-mode input of the surface, handles and controls
 
     // Surface placement and size, twips (exact, so the arithmetic of the page area
     // does not drift through the pixel grid).

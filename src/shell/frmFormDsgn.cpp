@@ -30,6 +30,7 @@
 #include "shell/dialogs/frmSetting.h"
 #include "shell/dialogs/frmZOrderSetting.h"
 #include "shell/modGlobals.h"
+#include "shell/modWindowSettings.h"
 #include "operate/clsRunAlarms.h"
 #include "operate/clsRunTrends.h"
 #include "runtime/clsVarStoreUrl.h"
@@ -333,68 +334,23 @@ bool frmFormDsgn::OpenVarsLink() {
 }
 
 bool frmFormDsgn::LoadWindowSettings() {
-    clsProfile profile;
-    profile.SetFileName(SettingsFilePath());
-    const QString section = QStringLiteral("FormSize");
-    auto number = [](const QString& text, qint32& out) {
-        double d = 0;
-        if (!TryParseNumber(text.trimmed(), d)) return false;
-        try {
-            out = CLng(d);
-            return true;
-        } catch (const clsError&) {
-            return false;
-        }
-    };
-    qint32 v = 0;
-    QString s = profile.GetString(section, QStringLiteral("RunWidth"), QStringLiteral("12000"));
-    if (!s.isEmpty()) {
-        if (!number(s, v)) return false;
-        m_lRunWindowWidth = v;
-    }
-    s = profile.GetString(section, QStringLiteral("RunHeight"), QStringLiteral("7400"));
-    if (!s.isEmpty()) {
-        if (!number(s, v)) return false;
-        m_lRunWindowHeight = v;
-    }
-    s = profile.GetString(section, QStringLiteral("Width"), QString());
-    if (!s.isEmpty()) {
-        if (!number(s, v)) return false;
-        ResizeOuterTwips(v <= 300 ? 12000 : v, OuterHeightTwips());
+    WindowSizes sizes;
+    const bool ok = ReadWindowSizes(sizes);
+    if (sizes.lRunWidth) m_lRunWindowWidth = *sizes.lRunWidth;
+    if (sizes.lRunHeight) m_lRunWindowHeight = *sizes.lRunHeight;
+    if (const auto v = sizes.lEditWidth) {
+        ResizeOuterTwips(*v <= 300 ? 12000 : *v, OuterHeightTwips());
         m_lEditWindowWidth = OuterWidthTwips();
     }
-    s = profile.GetString(section, QStringLiteral("Height"), QString());
-    if (!s.isEmpty()) {
-        if (!number(s, v)) return false;
-        ResizeOuterTwips(OuterWidthTwips(), v <= 200 ? 7400 : v);
+    if (const auto v = sizes.lEditHeight) {
+        ResizeOuterTwips(OuterWidthTwips(), *v <= 200 ? 7400 : *v);
         m_lEditWindowHeight = OuterHeightTwips();
     }
-    return true;
+    return ok;
 }
 
 bool frmFormDsgn::SaveWindowSettings() {
-    try {
-        clsProfile profile;
-        profile.SetFileName(SettingsFilePath());
-        // One replacement of the file with all of it: a full disk or a kill in
-        // between must leave the old settings, never an emptied or half file.
-        if (!profile.BeginUpdate()) return false;
-        bool ok = true;
-        for (const QString& name : profile.GetSectNames())
-            ok = ok && profile.DeleteSection(name);
-        const QString section = QStringLiteral("FormSize");
-        ok = ok && profile.WriteString(section, QStringLiteral("RunWidth"), QString::number(m_lRunWindowWidth)) &&
-             profile.WriteString(section, QStringLiteral("RunHeight"), QString::number(m_lRunWindowHeight)) &&
-             profile.WriteString(section, QStringLiteral("Width"), QString::number(m_lEditWindowWidth)) &&
-             profile.WriteString(section, QStringLiteral("Height"), QString::number(m_lEditWindowHeight));
-        if (!ok) {
-            profile.CancelUpdate();
-            return false;
-        }
-        return profile.EndUpdate();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return WriteWindowSizes(m_lRunWindowWidth, m_lRunWindowHeight, m_lEditWindowWidth, m_lEditWindowHeight);
 }
 
 // ============================================================ life cycle

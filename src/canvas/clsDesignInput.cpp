@@ -1,0 +1,176 @@
+#include "canvas/clsDesignInput.h"
+#include "canvas/ILiveControl.h"
+#include "canvas/uctlPage.h"
+#include "platform/clsError.h"
+#include "platform/modLocale.h"
+#include "platform/modWindows.h"
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace qv {
+
+clsDesignInput::clsDesignInput(uctlPage& canvas) : m_canvas(canvas) {}
+
+bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
+    uctlPage& c = m_canvas;
+    if ((w == c.m_picCanvas || c.m_cHandles->IndexOf(w) >= 0) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        return GestureMouseEvent(w, event);
+    // Handles stay above the controls whatever changes the stacking order.
+    if (event->type() == QEvent::ZOrderChange && c.m_cHandles->IsVisible() && c.LiveControlOf(w) == w) {
+        c.m_cHandles->Raise();
+        return false;
+    }
+    if (w != c.m_picCanvas) return false;
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        if (!c.m_bMode) return false;
+        emit c.DesignContextMenu(nullptr, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Keys come up here only from a live control that left them unused;
+        // the canvas has reported them already.
+        return true;
+    default: return false;
+    }
+}
+
+void clsDesignInput::KeyPress(QKeyEvent* event) {
+    uctlPage& c = m_canvas;
+    // Escape takes back a gesture under way; the key is reported all the same.
+    if (event->key() == Qt::Key_Escape && c.m_cGestures && c.m_cGestures->Active()) c.m_cGestures->Cancel();
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (c.m_bMode && menuKey) {
+        QWidget* at = c.m_cSelection.Primary() ? c.m_cSelection.Primary() : c.m_picCanvas;
+        emit c.DesignContextMenu(c.m_cSelection.Primary(), at->mapToGlobal(at->rect().center()));
+    }
+}
+
+void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32& lParam, qint32&, bool& Cancel,
+                                     QEvent* event) {
+    uctlPage& c = m_canvas;
+    // A control loaded while the canvas runs is subclassed too; it works normally.
+    if (!c.m_bMode || c.m_bEnding) return;
+    QWidget* ctl = c.LiveControlOf(WidgetFromHwnd(hwnd));
+    if (!ctl) return;
+    switch (uMsg) {
+    case QVMSG_SETFOCUS:
+        // Keys belong to the canvas in design mode (deleting and nudging).
+        Cancel = true;
+        QTimer::singleShot(0, &c, [&c] {
+            if (c.m_bMode) c.setFocus(Qt::OtherFocusReason);
+        });
+        return;
+    case QVMSG_LBUTTONDOWN:
+    case QVMSG_MOUSEMOVE:
+    case QVMSG_LBUTTONUP: {
+        Cancel = true;
+        QPoint global;
+        Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+        if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                      event->type() == QEvent::MouseButtonRelease)) {
+            global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            mods = static_cast<QMouseEvent*>(event)->modifiers();
+        } else if (QWidget* target = WidgetFromHwnd(hwnd))
+            global = target->mapToGlobal(QPoint(PointX(lParam), PointY(lParam)));
+        clsDesignGestures& g = *c.m_cGestures;
+        if (uMsg == QVMSG_LBUTTONDOWN) g.ControlPress(ctl, global, mods);
+        else if (!g.Active()) return;
+        else if (uMsg == QVMSG_MOUSEMOVE) g.MouseMove(global);
+        else g.MouseRelease(global);
+        return;
+    }
+    case QVMSG_KEYDOWN:
+        Cancel = true;
+        if (event && event->type() == QEvent::KeyPress) c.EmitCanvasKey(static_cast<QKeyEvent*>(event));
+        return;
+    case QVMSG_CONTEXTMENU:
+        Cancel = true;
+        if (event && event->type() == QEvent::ContextMenu)
+            emit c.DesignContextMenu(ctl, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return;
+    case QVMSG_KEYUP:
+    case QVMSG_LBUTTONDBLCLK:
+    case QVMSG_RBUTTONDOWN:
+    case QVMSG_RBUTTONUP:
+    case QVMSG_RBUTTONDBLCLK:
+    case QVMSG_MBUTTONDOWN:
+    case QVMSG_MBUTTONUP:
+    case QVMSG_MBUTTONDBLCLK:
+    case QVMSG_MOUSEWHEEL:
+        Cancel = true;
+        return;
+    default: break;
+    }
+    if (uMsg > QVMSG_QEVENT) {
+        switch (QEvent::Type(uMsg - QVMSG_QEVENT)) {
+        case QEvent::MouseButtonPress:   // buttons beyond left, right and middle
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TabletPress:
+        case QEvent::TouchBegin:
+            Cancel = true;
+            return;
+        default: break;
+        }
+    }
+}
+
+void clsDesignInput::SelectByPress(QWidget* ctl) {
+    uctlPage& c = m_canvas;
+    // A control of a multiple selection becomes its primary; any other is the
+    // selection alone.
+    if (c.m_cSelection.Contains(ctl)) c.m_cSelection.Set(c.m_cSelection.Items(), ctl);
+    else c.m_cSelection.SetOnly(ctl);
+    c.ShowHandles(true);
+    if (IShellServices* shell = c.m_pShell) {
+        shell->RefreshProperties();
+        if (ILiveControl* lc = AsLiveControl(ctl)) {
+            try {
+                shell->DispInformaitionToToolBar(
+                    LFormat(544, {lc->GetProp(QStringLiteral("Left")), lc->GetProp(QStringLiteral("Top")),
+                                  lc->GetProp(QStringLiteral("Width")), lc->GetProp(QStringLiteral("Height"))}));
+            } catch (const clsError&) {
+            }
+        }
+    }
+    c.setFocus(Qt::MouseFocusReason);
+}
+
+bool clsDesignInput::GestureMouseEvent(QWidget* w, QEvent* event) {
+    uctlPage& c = m_canvas;
+    // Presses on the surface and the handles start gestures in design mode; while
+    // one runs, the widget pressed keeps the mouse and its moves and release come
+    // here.
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint global = me->globalPosition().toPoint();
+    clsDesignGestures& g = *c.m_cGestures;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!c.m_bMode || me->button() != Qt::LeftButton) return true;
+        if (w == c.m_picCanvas) g.SurfacePress(global, me->modifiers());
+        else g.HandlePress(c.m_cHandles->IndexOf(w), global);
+        return true;
+    case QEvent::MouseMove:
+        if (g.Active()) g.MouseMove(global);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (g.Active() && me->button() == Qt::LeftButton) g.MouseRelease(global);
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace qv

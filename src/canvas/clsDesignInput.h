@@ -1,0 +1,52 @@
+#pragma once
+// clsDesignInput: how a page canvas hears the user in design mode. Live controls
+// are objects to edit then, not to use: their mouse presses, moves and releases
+// start and drive the design gestures, their keys and context menus are the
+// canvas's, and everything else of their input is swallowed. Presses on the
+// surface and on the handles start gestures too, and the keys typed on the canvas
+// itself (Escape taking back a gesture, the menu key) are read here before the
+// canvas reports them as its KeyDown/KeyPress.
+//
+// The canvas keeps its event filter and its subclasser's messages and hands
+// them here; what is not design input (run-mode keys of the live controls, the
+// area box painted over a window) stays with the canvas.
+//
+// Ownership: owned by its uctlPage, which it only refers to; owns nothing.
+// User-interface thread only.
+#include <QtGlobal>
+
+class QEvent;
+class QKeyEvent;
+class QWidget;
+
+namespace qv {
+
+class uctlPage;
+
+class clsDesignInput {
+public:
+    explicit clsDesignInput(uctlPage& canvas);
+    clsDesignInput(const clsDesignInput&) = delete;
+    clsDesignInput& operator=(const clsDesignInput&) = delete;
+
+    // An event of the surface, a handle box or a live control, seen by the
+    // canvas's event filter: true when it was design input and is consumed.
+    bool Filter(QWidget* w, QEvent* event);
+    // A message of a subclassed live control window (design mode only).
+    void SubClassMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
+                         QEvent* event);
+    // A key typed on the canvas itself, in either mode; the canvas reports it
+    // afterwards whatever is done here.
+    void KeyPress(QKeyEvent* event);
+    // Makes ctl the primary (it stays among the chosen controls when it was one
+    // of them, else it is chosen alone), with handles, the grid's rows and the
+    // place on the toolbar following, and the keys to the canvas.
+    void SelectByPress(QWidget* ctl);
+
+private:
+    bool GestureMouseEvent(QWidget* w, QEvent* event);
+
+    uctlPage& m_canvas;
+};
+
+} // namespace qv
