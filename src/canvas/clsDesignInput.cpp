@@ -42,8 +42,14 @@ bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
 
 void clsDesignInput::KeyPress(QKeyEvent* event) {
     uctlPage& c = m_canvas;
-    // Escape takes back a gesture under way; the key is reported all the same.
+    // Escape takes back a gesture under way, else leaves the controls for the
+    // page; the key is reported all the same.
     if (event->key() == Qt::Key_Escape && c.m_cGestures && c.m_cGestures->Active()) c.m_cGestures->Cancel();
+    else if (event->key() == Qt::Key_Escape && c.m_bMode && event->modifiers() == Qt::NoModifier) ClearToPage();
+    // Tab chooses controls on the canvas; with Ctrl it goes on to the next widget.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (c.m_bMode && tab && (event->modifiers() & Qt::ControlModifier))
+        c.FocusNextPrevWidget(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
     const bool menuKey = event->key() == Qt::Key_Menu ||
                          (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (c.m_bMode && menuKey) {
@@ -124,6 +130,35 @@ void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32&
             return;
         default: break;
         }
+    }
+}
+
+bool clsDesignInput::StepSelection(bool bNext) {
+    uctlPage& c = m_canvas;
+    // The surface's children are in stacking order, back-most first.
+    QList<QWidget*> order;
+    const QList<QWidget*> live = c.LiveControls();
+    for (QObject* o : c.m_picCanvas->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && live.contains(w) && w->isVisibleTo(c.m_picCanvas)) order.append(w);
+    }
+    if (order.isEmpty()) return false;
+    const qsizetype at = order.indexOf(c.m_cSelection.Primary());
+    const qsizetype n = order.size();
+    const qsizetype next = at < 0 ? (bNext ? 0 : n - 1) : (at + (bNext ? 1 : n - 1)) % n;
+    c.m_cSelection.SetOnly(order[next]);
+    SelectByPress(order[next]);
+    return true;
+}
+
+void clsDesignInput::ClearToPage() {
+    uctlPage& c = m_canvas;
+    if (!c.m_cSelection.Primary()) return;
+    c.m_cSelection.SetOnly(nullptr);
+    c.ShowHandles(false);
+    if (IShellServices* shell = c.m_pShell) {
+        shell->RefreshProperties();
+        shell->DispInformaitionToToolBar(QString());
     }
 }
 

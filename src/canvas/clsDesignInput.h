@@ -7,6 +7,14 @@
 // itself (Escape taking back a gesture, the menu key) are read here before the
 // canvas reports them as its KeyDown/KeyPress.
 //
+// The keyboard chooses too: Tab and Shift+Tab step the single selection through
+// the page's visible controls in stacking order (back to front, wrapping round;
+// from no selection Tab takes the back-most, Shift+Tab the front-most), with
+// handles, the grid's rows and the place on the toolbar following; Escape with no
+// gesture under way leaves the controls for the page itself (its rows in the
+// grid); Ctrl+Tab and Ctrl+Shift+Tab move the focus out of the canvas, where Tab
+// would in any other widget.
+//
 // The canvas keeps its event filter and its subclasser's messages and hands
 // them here; what is not design input (run-mode keys of the live controls, the
 // area box painted over a window) stays with the canvas.
@@ -38,12 +46,16 @@ public:
     // A key typed on the canvas itself, in either mode; the canvas reports it
     // afterwards whatever is done here.
     void KeyPress(QKeyEvent* event);
+    // Tab (bNext) or Shift+Tab on the canvas in design mode; false when there
+    // is nothing to step through (the focus then moves on as usual).
+    bool StepSelection(bool bNext);
     // Makes ctl the primary (it stays among the chosen controls when it was one
     // of them, else it is chosen alone), with handles, the grid's rows and the
     // place on the toolbar following, and the keys to the canvas.
     void SelectByPress(QWidget* ctl);
 
 private:
+    void ClearToPage();
     bool GestureMouseEvent(QWidget* w, QEvent* event);
 
     uctlPage& m_canvas;

@@ -883,6 +883,12 @@ void uctlPage::hideEvent(QHideEvent* event) {
 
 void uctlPage::SelectByDesignPress(QWidget* ctl) { m_cInput->SelectByPress(ctl); }
 
+bool uctlPage::focusNextPrevChild(bool next) {
+    // Children of a running canvas pass their Tab up here: it moves the focus.
+    if (m_bMode && hasFocus() && m_cInput->StepSelection(next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 // ============================================================ run-mode image hook
 
 void uctlPage::OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,

@@ -239,6 +239,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Tab and Shift+Tab choose controls in design mode (clsDesignInput).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ApplySurfaceGeometry();
@@ -253,6 +255,7 @@ private:
     void OnHookMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
                        QEvent* event);
     void SelectByDesignPress(QWidget* ctl);
+    bool FocusNextPrevWidget(bool bNext) { return QWidget::focusNextPrevChild(bNext); }
     void ImageMouse(QWidget* img, int phase, qint16 button, qint16 shift, float x, float y);
     void PaintImageOverlay(uctlImage& img, QPainter& painter);
     bool PaintOneShotRect(QWidget* w, QEvent* event);

@@ -17,6 +17,8 @@
 #include "model/modModels.h"
 #include "platform/clsCollection.h"
 #include "platform/clsMessageService.h"
+#include "platform/modLocale.h"
+#include "properties/uctlPropertyGrid.h"
 #include "platform/modUnits.h"
 #include "design/clsDesignHistory.h"
 #include "design/clsFormatCommands.h"
@@ -59,6 +61,9 @@ private slots:
     void chooseBy_data();
     void chooseBy();
     void ctrlClickTakesOut();
+    void keyboardChoosing_data();
+    void keyboardChoosing();
+    void ctrlTabLeavesCanvas();
     void arrangeArithmetic_data();
     void arrangeArithmetic();
     void actionsOnSelection_data();
@@ -240,6 +245,79 @@ void tst_multiselect::ctrlClickTakesOut() {
     Click(Model("Label_1")->m_objCtrl->geometry().center());
     QCOMPARE(Canvas()->Selection().Count(), 1);
     QCOMPARE(Canvas()->GetCurrentControl(), Model("Label_1")->m_objCtrl.data());
+}
+
+// ---------------------------------------------------------------- choosing by keys
+
+void tst_multiselect::keyboardChoosing_data() {
+    QTest::addColumn<QString>("how"); // "none": a click on the empty canvas first
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("primary"); // empty: the page itself
+    // Loaded in this order, the controls stack Label_1 (back-most) to Button_1.
+    QTest::newRow("Tab from nothing: the back-most") << "none" << "Tab" << "Label_1";
+    QTest::newRow("Tab steps in stacking order") << "none" << "Tab Tab Tab" << "Label_3";
+    QTest::newRow("Tab wraps round") << "none" << "Tab Tab Tab Tab Tab" << "Label_1";
+    QTest::newRow("Shift+Tab from nothing: the front-most") << "none" << "Shift+Tab" << "Button_1";
+    QTest::newRow("Shift+Tab wraps round backwards") << "none" << "Tab Shift+Tab" << "Button_1";
+    QTest::newRow("Tab from a band: alone, after the primary") << "band" << "Tab" << "Label_2";
+    QTest::newRow("Shift+Tab from a click") << "button" << "Shift+Tab" << "Label_3";
+    QTest::newRow("Escape leaves the control for the page") << "button" << "Escape" << "";
+    QTest::newRow("Escape leaves a band's choice") << "band" << "Escape" << "";
+    QTest::newRow("Escape with nothing chosen") << "none" << "Escape" << "";
+    QTest::newRow("Tab after Escape starts again") << "button" << "Escape Tab" << "Label_1";
+}
+
+void tst_multiselect::keyboardChoosing() {
+    QFETCH(QString, how);
+    QFETCH(QString, keys);
+    QFETCH(QString, primary);
+    if (how == "none") Click(Px(5800, 4300));
+    else Choose(how);
+    for (const QString& k : keys.split(' ')) {
+        if (k == "Tab") Key(Qt::Key_Tab);
+        else if (k == "Shift+Tab") Key(Qt::Key_Tab, Qt::ShiftModifier);
+        else Key(Qt::Key_Escape);
+        // The keys stay on the canvas.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Canvas()));
+    }
+    auto gridValue = [this](const QString& name) {
+        uctlPropertyGrid* grid = m_w->PropertyGrid();
+        for (qint32 r = 0; r < grid->RowCount(); ++r)
+            if (grid->CellText(r, 0) == name) return grid->CellText(r, 1);
+        return QStringLiteral("(no row)");
+    };
+    if (primary.isEmpty()) {
+        QCOMPARE(Canvas()->Selection().Count(), 0);
+        QVERIFY(!Canvas()->HandleBox(0)->isVisible());
+        QCOMPARE(m_w->InformationText(), QString());
+        QCOMPARE(gridValue("Left"), QString("(no row)")); // the page's rows
+    } else {
+        const CtrlRef m = Model(primary);
+        QCOMPARE(Canvas()->Selection().Count(), 1);
+        QCOMPARE(Canvas()->GetCurrentControl(), m->m_objCtrl.data());
+        // Handles around it, its place on the toolbar, its rows in the grid.
+        QVERIFY(Canvas()->HandleBox(0)->isVisible());
+        const QRect g = m->m_objCtrl->geometry();
+        QVERIFY(Canvas()->HandleBox(0)->geometry().center().y() < g.top());
+        QVERIFY(Canvas()->HandleBox(4)->geometry().center().x() > g.right());
+        QCOMPARE(m_w->InformationText(), LFormat(544, {m->Left(), m->Top(), m->Width(), m->Height()}));
+        QCOMPARE(gridValue("Left"), QString::number(m->Left()));
+        // What the keyboard chose the keyboard moves: one step.
+        const qint32 left = m->Left();
+        Key(Qt::Key_Right);
+        QCOMPARE(m->Left(), left + 120);
+        QCOMPARE(m_w->History().Count(), 1);
+        return;
+    }
+    QCOMPARE(m_w->History().Count(), 0);
+}
+
+void tst_multiselect::ctrlTabLeavesCanvas() {
+    Choose("button");
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(QApplication::focusWidget() != static_cast<QWidget*>(Canvas()));
+    // The choice stays as it was.
+    QCOMPARE(Canvas()->GetCurrentControl(), Model("Button_1")->m_objCtrl.data());
 }
 
 // ---------------------------------------------------------------- the arithmetic
