@@ -1,14 +1,12 @@
 #include "alarms/clsRedisAlarmJournal.h"
 #include "platform/clsError.h"
 #include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 #include <hiredis/hiredis.h>
-#include <csignal>
 #include <cerrno>
-#include <pthread.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace qv {
@@ -57,41 +55,6 @@ const char* const kTakeOverScript = R"LUA(
 if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('SET', KEYS[1], ARGV[2], 'PX', ARGV[3]) return 1 end
 return 0
 )LUA";
-
-class SigPipeGuard {
-public:
-    SigPipeGuard() {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_bPendingBefore = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
-    }
-    ~SigPipeGuard() {
-        if (!m_bPendingBefore) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                const timespec zero{0, 0};
-                sigtimedwait(&m_set, nullptr, &zero);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    SigPipeGuard(const SigPipeGuard&) = delete;
-    SigPipeGuard& operator=(const SigPipeGuard&) = delete;
-
-private:
-    sigset_t m_set;
-    sigset_t m_old;
-    bool m_bPendingBefore = false;
-};
-
-timeval WaitTime(int ms) {
-    if (ms <= 0) ms = 1;
-    return timeval{ms / 1000, (ms % 1000) * 1000};
-}
 
 QByteArray Bytes(const redisReply* r) {
     return r && r->str ? QByteArray(r->str, static_cast<qsizetype>(r->len)) : QByteArray();
@@ -189,74 +152,26 @@ AlarmTransition DecodeEvent(const redisReply* entry) {
 
 } // namespace
 
-void clsRedisAlarmJournal::ReplyDeleter::operator()(redisReply* r) const { freeReplyObject(r); }
-
-clsRedisAlarmJournal::clsRedisAlarmJournal(const clsVarStoreUrl& url, int lWaitMs) : m_cUrl(url), m_lWaitMs(lWaitMs) {
-    Connect();
+clsRedisAlarmJournal::clsRedisAlarmJournal(const clsVarStoreUrl& url, int lWaitMs)
+    : m_cUrl(url), m_cConn(url, QStringLiteral("Alarm journal ") + url.DisplayUrl(), lWaitMs) {
+    m_cConn.Open();
 }
 
 clsRedisAlarmJournal::~clsRedisAlarmJournal() {
     // Give the claim back at once so that a restarted server need not wait for it
     // to run out; only our own claim is deleted.
-    if (!m_strToken.isEmpty() && m_ctx) {
+    if (!m_strToken.isEmpty() && m_cConn.IsOpen()) {
         try {
             Script("if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0",
                    {kWriter, m_strToken}, 1);
         } catch (const clsError&) {
         }
     }
-    Drop();
-}
-
-void clsRedisAlarmJournal::Drop() {
-    if (m_ctx) redisFree(m_ctx);
-    m_ctx = nullptr;
-}
-
-void clsRedisAlarmJournal::IoFailure(const QString& what) {
-    const QString detail = m_ctx && m_ctx->err ? QString::fromLocal8Bit(m_ctx->errstr) : QStringLiteral("no answer");
-    Drop();
-    throw clsError(57, QStringLiteral("Alarm journal %1: %2: %3").arg(DisplayName(), what, detail));
-}
-
-void clsRedisAlarmJournal::Connect() {
-    Drop();
-    const timeval wait = WaitTime(m_lWaitMs);
-    if (m_cUrl.eKind == clsVarStoreUrl::Kind::RedisUnix)
-        m_ctx = redisConnectUnixWithTimeout(QFile::encodeName(m_cUrl.strPath).constData(), wait);
-    else
-        m_ctx = redisConnectWithTimeout(m_cUrl.strHost.toUtf8().constData(), m_cUrl.lPort, wait);
-    if (!m_ctx) throw clsError(57, QStringLiteral("Alarm journal %1: out of memory").arg(DisplayName()));
-    if (m_ctx->err) IoFailure(QStringLiteral("cannot connect"));
-    redisSetTimeout(m_ctx, wait);
-    try {
-        if (!m_cUrl.strPassword.isEmpty()) {
-            Args auth{QByteArrayLiteral("AUTH")};
-            if (!m_cUrl.strUser.isEmpty()) auth << Utf8(m_cUrl.strUser);
-            auth << Utf8(m_cUrl.strPassword);
-            Command(auth);
-        }
-        if (m_cUrl.lDb != 0) Command({QByteArrayLiteral("SELECT"), Num(m_cUrl.lDb)});
-    } catch (...) {
-        Drop();
-        throw;
-    }
 }
 
 clsRedisAlarmJournal::Reply clsRedisAlarmJournal::Command(const Args& args) {
-    if (!m_ctx) Connect();
-    const SigPipeGuard guard;
-    std::vector<const char*> argv;
-    std::vector<size_t> len;
-    argv.reserve(static_cast<size_t>(args.size()));
-    len.reserve(static_cast<size_t>(args.size()));
-    for (const QByteArray& a : args) {
-        argv.push_back(a.constData());
-        len.push_back(static_cast<size_t>(a.size()));
-    }
-    auto* raw = static_cast<redisReply*>(redisCommandArgv(m_ctx, static_cast<int>(argv.size()), argv.data(), len.data()));
-    if (!raw) IoFailure(QStringLiteral("connection lost"));
-    Reply r(raw);
+    if (!m_cConn.IsOpen()) m_cConn.Open();
+    Reply r = m_cConn.Command(args);
     if (r->type == REDIS_REPLY_ERROR) {
         QString msg = QString::fromUtf8(Bytes(r.get()));
         const int at = msg.indexOf(QLatin1String("QVALARM "));

@@ -12,16 +12,17 @@
 // commit is applied whole or not at all. Requests are posted by a script too, so
 // that their ids ascend in the order the server sees them.
 //
-// A lost connection throws clsError 57 and drops it; the next call connects
-// again. Owns its connection. One thread per object.
+// A lost connection, or a server that does not answer within the wait limit (the
+// busy kind, clsStoreBusy), throws clsError 57 and drops the connection; the next
+// call connects again. Owns its connection. One thread per object.
 #include "alarms/IAlarmJournal.h"
+#include "runtime/clsRedisConnection.h"
 #include "runtime/clsVarStoreUrl.h"
 #include <QByteArray>
 #include <QList>
 #include <memory>
 #include <vector>
 
-struct redisContext;
 struct redisReply;
 
 namespace qv {
@@ -51,19 +52,14 @@ public:
     qint64 PostRequest(AlarmRequest& request) override;
 
 private:
-    using Args = QList<QByteArray>;
-    struct ReplyDeleter { void operator()(redisReply* r) const; };
-    using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+    using Args = clsRedisConnection::Args;
+    using Reply = clsRedisConnection::Reply;
 
-    void Connect();
-    void Drop();
-    [[noreturn]] void IoFailure(const QString& what);
     Reply Command(const Args& args);
     Reply Script(const char* script, const Args& keysAndArgs, int keyCount);
 
     clsVarStoreUrl m_cUrl;
-    int m_lWaitMs;
-    redisContext* m_ctx = nullptr;
+    clsRedisConnection m_cConn;
     QByteArray m_strToken;        // our claim, empty when not claimed
     qint64 m_llLastRenewMs = 0;
 };

@@ -1,14 +1,9 @@
 #include "runtime/clsRedisVarStore.h"
-#include <cerrno>
 #include "platform/clsError.h"
 #include "runtime/modVarCodec.h"
 #include <QCryptographicHash>
-#include <QFile>
 #include <QUuid>
 #include <hiredis/hiredis.h>
-#include <csignal>
-#include <pthread.h>
-#include <sys/time.h>
 
 namespace qv {
 
@@ -42,49 +37,10 @@ qint64 ReplyInt(const redisReply* r, qint64 fallback = 0) {
     return fallback;
 }
 
-timeval WaitTime(qint32 ms) {
-    if (ms < 1) ms = 1;
-    return timeval{ms / 1000, (ms % 1000) * 1000};
-}
-
 const redisReply* Element(const redisReply* r, size_t i) {
     if (!r || r->type != REDIS_REPLY_ARRAY || i >= r->elements) return nullptr;
     return r->element[i];
 }
-
-// hiredis writes with write(2): a server that went away would raise SIGPIPE and end
-// the whole program. While a guard lives, SIGPIPE is blocked on this thread and a
-// SIGPIPE raised meanwhile is taken off again, so a failed write is only an error
-// of the call. Process-wide signal handlers stay as the program set them.
-class clsSigPipeGuard {
-public:
-    clsSigPipeGuard() {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_bPendingBefore = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
-    }
-    ~clsSigPipeGuard() {
-        if (!m_bPendingBefore) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                const timespec zero{0, 0};
-                sigtimedwait(&m_set, nullptr, &zero);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    clsSigPipeGuard(const clsSigPipeGuard&) = delete;
-    clsSigPipeGuard& operator=(const clsSigPipeGuard&) = delete;
-
-private:
-    sigset_t m_set;
-    sigset_t m_old;
-    bool m_bPendingBefore = false;
-};
 
 } // namespace
 
@@ -124,60 +80,25 @@ return {ms, cnt, seq}
     return script;
 }
 
-void clsRedisVarStore::ReplyDeleter::operator()(redisReply* r) const { freeReplyObject(r); }
-
 clsRedisVarStore::clsRedisVarStore(const clsVarStoreUrl& url, qint32 maxIndexIfNew, qint32 lWaitMs)
-    : m_cUrl(url), m_lMaxIfNew(maxIndexIfNew < 0 ? 0 : maxIndexIfNew), m_lWaitMs(lWaitMs) {
+    : m_cUrl(url), m_lMaxIfNew(maxIndexIfNew < 0 ? 0 : maxIndexIfNew), m_lWaitMs(lWaitMs),
+      m_cConn(url, QStringLiteral("Variable store ") + url.DisplayUrl(), lWaitMs) {
     m_strScriptSha = QCryptographicHash::hash(SetScript(), QCryptographicHash::Sha1).toHex();
     Connect();
 }
 
-clsRedisVarStore::~clsRedisVarStore() { Drop(); }
+clsRedisVarStore::~clsRedisVarStore() = default;
 
-void clsRedisVarStore::Drop() {
-    if (m_ctx) redisFree(m_ctx);
-    m_ctx = nullptr;
-}
-
-void clsRedisVarStore::IoFailure(const QString& what) {
-    // A server that did not answer within the wait limit may answer later: busy,
-    // not gone (the library reports its socket time-out as an I/O error).
-    const int code = errno;
-    const bool timedOut = m_ctx && m_ctx->err == REDIS_ERR_IO &&
-                          (code == EAGAIN || code == EWOULDBLOCK || code == ETIMEDOUT || code == EINPROGRESS);
-    const QString detail = m_ctx && m_ctx->err ? QString::fromLocal8Bit(m_ctx->errstr) : QStringLiteral("no answer");
-    Drop();
-    const QString text = QStringLiteral("Variable store %1: %2: %3").arg(DisplayUrl(), what, detail);
-    if (timedOut) throw clsStoreBusy(57, text);
-    throw clsError(57, text);
-}
+void clsRedisVarStore::Drop() { m_cConn.Close(); }
 
 void clsRedisVarStore::EnsureConnected() {
-    if (!m_ctx) Connect();
+    if (!m_cConn.IsOpen()) Connect();
 }
 
 void clsRedisVarStore::Connect() {
-    Drop();
-    const timeval connectTimeout = WaitTime(m_lWaitMs);
-    if (m_cUrl.eKind == clsVarStoreUrl::Kind::RedisUnix)
-        m_ctx = redisConnectUnixWithTimeout(QFile::encodeName(m_cUrl.strPath).constData(), connectTimeout);
-    else
-        m_ctx = redisConnectWithTimeout(m_cUrl.strHost.toUtf8().constData(), m_cUrl.lPort, connectTimeout);
-    if (!m_ctx) throw clsError(57, QStringLiteral("Variable store %1: out of memory").arg(DisplayUrl()));
-    if (m_ctx->err) IoFailure(QStringLiteral("cannot connect"));
-    // A stuck server must not freeze the run timer for longer than the limit.
-    redisSetTimeout(m_ctx, WaitTime(m_lWaitMs));
-    // Connected is not yet usable: a refused password, database or store leaves
-    // no connection behind (the constructor's caller never sees this object, and
-    // a later call must start over rather than talk on a refused connection).
+    m_cConn.Open();
+    // The connection is usable only with a store of our format behind it.
     try {
-        if (!m_cUrl.strPassword.isEmpty()) {
-            Args auth{QByteArrayLiteral("AUTH")};
-            if (!m_cUrl.strUser.isEmpty()) auth << m_cUrl.strUser.toUtf8();
-            auth << m_cUrl.strPassword.toUtf8();
-            Command(auth);
-        }
-        if (m_cUrl.lDb != 0) Command({QByteArrayLiteral("SELECT"), QByteArray::number(m_cUrl.lDb)});
         InitialiseMeta();
     } catch (...) {
         Drop();
@@ -210,38 +131,20 @@ clsRedisVarStore::Reply clsRedisVarStore::Command(const Args& args) {
 
 std::vector<clsRedisVarStore::Reply> clsRedisVarStore::Pipeline(const QList<Args>& commands) {
     EnsureConnected();
-    const clsSigPipeGuard guard;
-    for (const Args& args : commands) {
-        std::vector<const char*> argv;
-        std::vector<size_t> argvlen;
-        argv.reserve(static_cast<size_t>(args.size()));
-        argvlen.reserve(static_cast<size_t>(args.size()));
-        for (const QByteArray& a : args) {
-            argv.push_back(a.constData());
-            argvlen.push_back(static_cast<size_t>(a.size()));
-        }
-        if (redisAppendCommandArgv(m_ctx, static_cast<int>(argv.size()), argv.data(), argvlen.data()) != REDIS_OK)
-            IoFailure(QStringLiteral("sending failed"));
-    }
-    std::vector<Reply> replies;
-    replies.reserve(static_cast<size_t>(commands.size()));
-    QByteArray firstError;
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        void* raw = nullptr;
-        if (redisGetReply(m_ctx, &raw) != REDIS_OK || !raw) IoFailure(QStringLiteral("connection lost"));
-        Reply r(static_cast<redisReply*>(raw));
-        if (r->type == REDIS_REPLY_ERROR && firstError.isEmpty()) firstError = ReplyBytes(r.get());
-        replies.push_back(std::move(r));
-    }
+    std::vector<Reply> replies = m_cConn.Pipeline(commands);
     // NOSCRIPT is answered by the caller (EVAL fallback); other errors are the caller's error.
-    if (!firstError.isEmpty() && !firstError.startsWith("NOSCRIPT"))
-        throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), QString::fromUtf8(firstError)));
+    for (const Reply& r : replies) {
+        if (!clsRedisConnection::IsError(r.get())) continue;
+        const QByteArray error = ReplyBytes(r.get());
+        if (error.startsWith("NOSCRIPT")) break;
+        throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), QString::fromUtf8(error)));
+    }
     return replies;
 }
 
 void clsRedisVarStore::SetWaitLimit(qint32 lWaitMs) {
     m_lWaitMs = lWaitMs;
-    if (m_ctx) redisSetTimeout(m_ctx, WaitTime(m_lWaitMs));
+    m_cConn.SetWaitLimit(lWaitMs);
 }
 
 qint32 clsRedisVarStore::MaxIndex() {

@@ -10,12 +10,12 @@
 // connects again. A refused password or store leaves no connection behind. Owns
 // its connection.
 #include "runtime/IVarStore.h"
+#include "runtime/clsRedisConnection.h"
 #include "runtime/clsVarStampMirror.h"
 #include "runtime/clsVarStoreUrl.h"
 #include <QByteArray>
 #include <QList>
 
-struct redisContext;
 struct redisReply;
 
 namespace qv {
@@ -56,16 +56,14 @@ public:
     static const QByteArray& SetScript();
 
 private:
-    using Args = QList<QByteArray>;
-    struct ReplyDeleter { void operator()(redisReply* r) const; };
-    using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+    using Args = clsRedisConnection::Args;
+    using Reply = clsRedisConnection::Reply;
 
     void EnsureConnected();
     // Runs the write script; `condition` is empty or the expected write counter.
     bool Write(qint32 index, const QVariant& value, const Args& condition);
     void Connect();
     void Drop();
-    [[noreturn]] void IoFailure(const QString& what);
     Reply Command(const Args& args);
     std::vector<Reply> Pipeline(const QList<Args>& commands);
     void LoadMeta(const redisReply* reply);
@@ -74,7 +72,7 @@ private:
     clsVarStoreUrl m_cUrl;
     qint32 m_lMaxIfNew;
     qint32 m_lWaitMs;
-    redisContext* m_ctx = nullptr;
+    clsRedisConnection m_cConn;
     QByteArray m_strScriptSha;
     QByteArray m_strStoreId;
     qint32 m_lMax = 0;

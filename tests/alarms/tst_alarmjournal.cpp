@@ -3,6 +3,7 @@
 #include "alarms/clsRedisAlarmJournal.h"
 #include "alarms/clsSqliteAlarmJournal.h"
 #include "platform/clsError.h"
+#include "runtime/IVarStore.h"
 #include "runtime/RedisTestServer.h"
 #include <QtTest>
 #include <functional>
@@ -24,6 +25,7 @@ private slots:
     void historyFilters();
     void redisClaimOfADeadServerIsTakenOver();
     void redisCommitAfterLostClaimWritesNothing();
+    void redisServerThatStopsAnsweringIsBusy();
     void sqliteRefusesWhatIsNotAFile();
 
 private:
@@ -258,6 +260,27 @@ void tst_AlarmJournal::redisCommitAfterLostClaimWritesNothing() {
     }
     QCOMPARE(m_redis->Command({"EXISTS", "quorvel:alarms:journal"}), QByteArray("0"));
     QCOMPARE(m_redis->Command({"EXISTS", "quorvel:alarms:current"}), QByteArray("0"));
+}
+
+// A server that does not answer within the wait costs one bounded call that says
+// it is only busy (it may answer later), and the journal works again once it does.
+void tst_AlarmJournal::redisServerThatStopsAnsweringIsBusy() {
+    if (!m_redis) QSKIP("redis-server is not installed");
+    clsRedisAlarmJournal j(clsVarStoreUrl::Parse(m_redis->UnixUrl()), 100);
+    QCOMPARE(j.Sequence(), 0);
+    m_redis->Pause(true);
+    auto resume = qScopeGuard([this] { m_redis->Pause(false); });
+    try {
+        j.Sequence();
+        QFAIL("a paused server answered");
+    } catch (const clsStoreBusy& e) {
+        QCOMPARE(e.Number(), 57);
+        QVERIFY2(e.Description().startsWith(QLatin1String("Alarm journal redis+unix://")), qPrintable(e.Description()));
+    } catch (const clsError& e) {
+        QFAIL(qPrintable(QStringLiteral("not the busy kind: ") + e.Description()));
+    }
+    m_redis->Pause(false);
+    QCOMPARE(j.Sequence(), 0);
 }
 
 void tst_AlarmJournal::sqliteRefusesWhatIsNotAFile() {
