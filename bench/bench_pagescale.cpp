@@ -15,10 +15,25 @@
 //         memory after 10 s and at the end.
 // CPU is the process's CPU clock, so other work on a shared machine changes the
 // wall time but hardly the figures.
+//   live  a page of N = 5,000 framed number labels (sunken frame, 60 x 20 pixels),
+//         all in view of the window shown on the offscreen display, each caption
+//         bound to an element that another process writes once every 100 ms at a
+//         phase of its own (one tenth of them every 10 ms), on SQLite, the program
+//         at its real run timer: CPU seconds of the process per wall second over a
+//         fixed window, and its peak resident memory, against the floor program in
+//         the same run (the changed values read with the sqlite3 C API every
+//         100 ms, N framed numbers drawn with a QPainter into an image, no widgets;
+//         the frame of eight fillRects). Each side in a process of its own, rounds
+//         in turns; the writer's CPU is its own process's.
 //
 // Usage: bench_pagescale [all|open|run|soak] [seconds per run (8)] [soak seconds (60)]
+//        bench_pagescale live [seconds per round (20)] [rounds (3)] [labels (5000)]
+//        bench_pagescale live-files DIR N (DIR/live.xml, DIR/live.db), then
+//        bench_pagescale live-writer DB N | live-run PANEL DB N S | live-floor DB N S
+//                                                   one side alone (for a profiler)
 //        bench_pagescale one-open labels|pages N    one open alone (for a profiler)
 //        bench_pagescale one-run memory|sqlite N S  one run of N labels for S seconds
+#include "canvas/modDrawnControls.h"
 #include "canvas/uctlLabel.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -41,9 +56,12 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -74,11 +92,11 @@ double ResidentMb(const char* key) {
     return 0;
 }
 
-void WriteSettings(const QString& configHome) {
+void WriteSettings(const QString& configHome, int windowW = kWindowW, int windowH = kWindowH) {
     QDir().mkpath(configHome + QStringLiteral("/Quorvel"));
     QFile f(configHome + QStringLiteral("/Quorvel/Quorvel.ini"));
     f.open(QIODevice::WriteOnly);
-    const qint32 w = PixelsToTwipsX(kWindowW), h = PixelsToTwipsY(kWindowH);
+    const qint32 w = PixelsToTwipsX(windowW), h = PixelsToTwipsY(windowH);
     f.write(QStringLiteral("[FormSize]\nRunWidth=%1\nRunHeight=%2\nWidth=%1\nHeight=%2\n").arg(w).arg(h).toUtf8());
 }
 
@@ -384,6 +402,244 @@ void BenchSoak(const QString& dir, int seconds, clsPaintCounter& paints) {
                 r.dRssOpen, r.dRssStart, r.dRss10, r.dRssEnd, r.dRssMax, r.dHwm);
 }
 
+
+// ------------------------------------------------------------------ live
+
+// The live page: framed number labels of 60 x 20 pixels, 100 to a row (5,000 fill
+// 6,000 x 1,000 pixels), in a window that shows them all.
+constexpr int kLiveW = 60, kLiveH = 20, kLiveColumns = 100;
+constexpr int kLiveWindowW = 6300, kLiveWindowH = 1300;
+
+QRect LiveCell(int i) { return QRect((i % kLiveColumns) * kLiveW, (i / kLiveColumns) * kLiveH, kLiveW, kLiveH); }
+
+bool WriteLivePanel(const QString& path, int labels) {
+    clsPages pages;
+    pages.m_lCanvasSizeType = 1;
+    pages.m_lCanvasWidth = kLiveColumns * kLiveW;
+    pages.m_lCanvasHeight = (labels + kLiveColumns - 1) / kLiveColumns * kLiveH;
+    auto page = std::make_shared<clsPage>();
+    page->SetName(QStringLiteral("Numbers"));
+    page->m_strPageKey = QStringLiteral("Page1");
+    pages.Add(page, page->m_strPageKey);
+    for (int i = 0; i < labels; ++i) {
+        CtrlRef m = CreateModelOfKind(0);
+        page->AddControl(m, 0, nullptr);
+        const QRect r = LiveCell(i);
+        LetPropertyByName(m.get(), QStringLiteral("Caption"), QStringLiteral(";#+%1").arg(i + 1));
+        LetPropertyByName(m.get(), QStringLiteral("BorderStyle"), 1);
+        LetPropertyByName(m.get(), QStringLiteral("Appearance"), 1);
+        m->SetLeft(PixelsToTwipsX(r.left()));
+        m->SetTop(PixelsToTwipsY(r.top()));
+        m->SetWidth(PixelsToTwipsX(r.width()));
+        m->SetHeight(PixelsToTwipsY(r.height()));
+        m->m_lZOrder = i + 1;
+    }
+    return WritePanelFile(path, pages);
+}
+
+// Another program that keeps the elements 1..n changing: each once every 100 ms,
+// at a phase of its own (element i in the tenth (i * 7919) % 10 of the period),
+// one transaction every 10 ms. Runs until it is killed.
+int LiveWriter(const QString& db, int n) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(QFile::encodeName(db).constData(), &raw) != SQLITE_OK) return 1;
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_stmt* upd = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE vars SET type = 'int', value = ?2 WHERE idx = ?1", -1, &upd, nullptr);
+    std::vector<std::vector<int>> tenths(10);
+    for (int i = 1; i <= n; ++i) tenths[size_t((i * 7919) % 10)].push_back(i);
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 step = 0;; ++step) {
+        const qint64 due = step * 10;
+        if (const qint64 wait = due - clock.elapsed(); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
+        sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i : tenths[size_t(step % 10)]) {
+            sqlite3_bind_int(upd, 1, i);
+            sqlite3_bind_int(upd, 2, int((qint64(i) * 7919 + step * 31) % 100000));
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+// What one side of the live run reports: "cpu_s wall_s ticks peak_mb painted_per_tick".
+struct LiveResult {
+    double dCpuS = 0, dWallS = 0, dTicks = 0, dPeakMb = 0, dPainted = 0;
+    double Core() const { return dWallS > 0 ? dCpuS / dWallS : 0; }
+};
+
+void PrintLive(const LiveResult& r) {
+    std::printf("%.4f %.4f %.0f %.1f %.1f\n", r.dCpuS, r.dWallS, r.dTicks, r.dPeakMb, r.dPainted);
+}
+
+// Counts the run timer's ticks.
+class clsCountingCycle : public IRunCycle {
+public:
+    int lTicks = 0;
+    void Tick(IRunHost& host, bool bRunStart) override {
+        if (!bRunStart) ++lTicks;
+        m_cInner.Tick(host, bRunStart);
+    }
+    void StopVarsPage(IRunHost& host) override { m_cInner.StopVarsPage(host); }
+    void AttachCanvas(IRunHost& host, IRunCanvas* canvas) override { m_cInner.AttachCanvas(host, canvas); }
+
+private:
+    clsRunDriver m_cInner;
+};
+
+// The program: the panel opened in the window, run mode, the run timer ticking.
+LiveResult LiveRun(const QString& panel, const QString& db, int n, int seconds, clsPaintCounter& paints) {
+    const QString url = QStringLiteral("sqlite:") + db;
+    SetCurrentVarStoreUrl(url);
+    auto w = std::make_unique<frmFormDsgn>();
+    auto cycle = std::make_unique<clsCountingCycle>();
+    clsCountingCycle* cc = cycle.get();
+    w->SetRunCycle(std::move(cycle));
+    w->Load();
+    w->Present();
+    if (!w->OpenFile(panel)) std::fprintf(stderr, "cannot open %s\n", qPrintable(panel));
+    Settle();
+    w->PanelStart();
+    Settle();
+    // A second to settle, with the labels' paints counted (all of them should be
+    // painted at every tick); the measured window without the counter.
+    QCoreApplication::instance()->installEventFilter(&paints);
+    paints.Reset();
+    cc->lTicks = 0;
+    Wait(1000);
+    QCoreApplication::instance()->removeEventFilter(&paints);
+    LiveResult r;
+    r.dPainted = double(paints.llLabels) / std::max(1, cc->lTicks) / n;
+    cc->lTicks = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const double c0 = CpuMs();
+    Wait(seconds * 1000);
+    r.dCpuS = (CpuMs() - c0) / 1000;
+    r.dWallS = wall.nsecsElapsed() / 1e9;
+    r.dTicks = cc->lTicks;
+    r.dPeakMb = ResidentMb("VmHWM:");
+    w->PanelStop();
+    return r;
+}
+
+// The floor: the changed values read with the sqlite3 C API and N framed numbers
+// drawn into an image at a timer of 100 ms, no widgets.
+LiveResult LiveFloor(const QString& db, int n, int seconds) {
+    sqlite3* reader = nullptr;
+    sqlite3_open(QFile::encodeName(db).constData(), &reader);
+    sqlite3_busy_timeout(reader, 5000);
+    sqlite3_stmt* changed = nullptr;
+    sqlite3_prepare_v2(reader, "SELECT idx, value, chg FROM vars WHERE chg > ?1", -1, &changed, nullptr);
+    qint64 seenChg = 0;
+    std::vector<qint64> values(size_t(n) + 1, 0);
+    const QRect last = LiveCell(n - 1);
+    QImage image(QSize(kLiveColumns * kLiveW, last.bottom() + 1), QImage::Format_ARGB32_Premultiplied);
+    const QPalette pal = QApplication::palette();
+    const QColor back = pal.color(QPalette::Button), fore = pal.color(QPalette::ButtonText);
+    const QFont font = QApplication::font();
+    int ticks = 0;
+    auto tick = [&] {
+        ++ticks;
+        sqlite3_bind_int64(changed, 1, seenChg);
+        while (sqlite3_step(changed) == SQLITE_ROW) {
+            const int idx = sqlite3_column_int(changed, 0);
+            if (idx >= 1 && idx <= n) values[size_t(idx)] = sqlite3_column_int64(changed, 1);
+            seenChg = std::max<qint64>(seenChg, sqlite3_column_int64(changed, 2));
+        }
+        sqlite3_reset(changed);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(fore);
+        for (int i = 0; i < n; ++i) {
+            const QRect r = LiveCell(i);
+            p.fillRect(r, back);
+            DrawWinPanel(p, r, pal, true);
+            p.drawText(r.adjusted(4, 3, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       QString::number(values[size_t(i + 1)]));
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, tick);
+    timer.start(100);
+    Wait(1000);
+    ticks = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const double c0 = CpuMs();
+    Wait(seconds * 1000);
+    LiveResult r;
+    r.dCpuS = (CpuMs() - c0) / 1000;
+    r.dWallS = wall.nsecsElapsed() / 1e9;
+    r.dTicks = ticks;
+    r.dPeakMb = ResidentMb("VmHWM:");
+    r.dPainted = 1;
+    timer.stop();
+    sqlite3_finalize(changed);
+    sqlite3_close(reader);
+    return r;
+}
+
+LiveResult LiveChild(const QStringList& args) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    child.waitForFinished(-1);
+    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+    LiveResult r;
+    if (words.size() >= 5) {
+        r.dCpuS = words[0].toDouble();
+        r.dWallS = words[1].toDouble();
+        r.dTicks = words[2].toDouble();
+        r.dPeakMb = words[3].toDouble();
+        r.dPainted = words[4].toDouble();
+    } else {
+        std::fprintf(stderr, "%s: no result\n", qPrintable(args.value(0)));
+    }
+    return r;
+}
+
+void BenchLive(const QString& dir, int seconds, int rounds, int n) {
+    const QString panel = dir + QStringLiteral("/live.xml");
+    const QString db = dir + QStringLiteral("/live.db");
+    WriteLivePanel(panel, n);
+    OpenVarStore(QStringLiteral("sqlite:") + db, 10000); // the file, before either side opens it
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("live-writer"), db, QString::number(n)});
+    writer.waitForStarted();
+    std::printf("\nlive: %d framed labels on SQLite, all in view, each changed every 100 ms at its own phase; "
+                "%d rounds of %d s\n",
+                n, rounds, seconds);
+    std::printf("%-8s %6s %8s %8s %10s %10s %10s\n", "round", "side", "cpu s", "wall s", "ticks/s", "core",
+                "peak MB");
+    std::vector<LiveResult> q, f;
+    for (int round = 1; round <= rounds; ++round) {
+        const QString secs = QString::number(seconds), count = QString::number(n);
+        f.push_back(LiveChild({QStringLiteral("live-floor"), db, count, secs}));
+        q.push_back(LiveChild({QStringLiteral("live-run"), panel, db, count, secs}));
+        for (const auto& [side, r] : {std::pair{"floor", f.back()}, std::pair{"quorvel", q.back()}})
+            std::printf("%-8d %6s %8.2f %8.2f %10.1f %10.3f %10.0f%s\n", round, side, r.dCpuS, r.dWallS,
+                        r.dTicks / std::max(1e-9, r.dWallS), r.Core(), r.dPeakMb,
+                        r.dPainted < 0.99 ? qPrintable(QStringLiteral("   (%1 of the labels painted per tick)")
+                                                           .arg(r.dPainted, 0, 'f', 2))
+                                          : "");
+    }
+    writer.kill();
+    writer.waitForFinished();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> qc, fc, qm, fm;
+    for (const LiveResult& r : q) qc.push_back(r.Core()), qm.push_back(r.dPeakMb);
+    for (const LiveResult& r : f) fc.push_back(r.Core()), fm.push_back(r.dPeakMb);
+    std::printf("median: quorvel %.3f core, peak %.0f MB; floor %.3f core, peak %.0f MB; quorvel / floor %.2fx CPU\n",
+                median(qc), median(qm), median(fc), median(fm), median(qc) / std::max(1e-9, median(fc)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -397,17 +653,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.strPrompt));
         return int(MsgBox::OK);
     });
-    WriteSettings(dir.path() + QStringLiteral("/config"));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    if (mode.startsWith(QLatin1String("live"))) WriteSettings(dir.path() + QStringLiteral("/config"), kLiveWindowW, kLiveWindowH);
+    else WriteSettings(dir.path() + QStringLiteral("/config"));
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 8;
     const int soakSeconds = argc > 3 ? std::max(1, atoi(argv[3])) : 60;
 
     clsPaintCounter paints;
-    app.installEventFilter(&paints);
+    if (!mode.startsWith(QLatin1String("live"))) app.installEventFilter(&paints);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (mode == QLatin1String("all") || mode == QLatin1String("open")) BenchOpen(dir.path(), paints);
     if (mode == QLatin1String("all") || mode == QLatin1String("run")) BenchRun(dir.path(), seconds, paints);
     if (mode == QLatin1String("soak")) BenchSoak(dir.path(), soakSeconds, paints);
+    if (mode == QLatin1String("live"))
+        BenchLive(dir.path(), argc > 2 ? std::max(1, atoi(argv[2])) : 20, argc > 3 ? std::max(1, atoi(argv[3])) : 3,
+                  argc > 4 ? std::max(1, atoi(argv[4])) : 5000);
+    if (mode == QLatin1String("live-files") && argc > 3) {
+        // The panel and the store of a live run in a folder, for the sides alone.
+        const QString to = QString::fromLocal8Bit(argv[2]);
+        WriteLivePanel(to + QStringLiteral("/live.xml"), std::max(1, atoi(argv[3])));
+        OpenVarStore(QStringLiteral("sqlite:") + to + QStringLiteral("/live.db"), 10000);
+    }
+    if (mode == QLatin1String("live-writer") && argc > 3) return LiveWriter(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    if (mode == QLatin1String("live-run") && argc > 5)
+        PrintLive(LiveRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::max(1, atoi(argv[4])),
+                          std::max(1, atoi(argv[5])), paints));
+    if (mode == QLatin1String("live-floor") && argc > 4)
+        PrintLive(LiveFloor(QString::fromLocal8Bit(argv[2]), std::max(1, atoi(argv[3])), std::max(1, atoi(argv[4]))));
     if (mode == QLatin1String("one-run") && argc > 4) {
         const QByteArray kind = argv[2];
         const int n = std::max(1, atoi(argv[3]));

@@ -22,7 +22,7 @@
 // an image of the page's size, no widgets: once with the toolkit's frame
 // (qDrawWinPanel), once with the frame of eight fillRects. Thread CPU time, the
 // median of 15 ticks each, taken in turns.
-// Run: build/bench/bench_runtick [idle rounds] [memory|sqlite|paint]
+// Run: build/bench/bench_runtick [idle rounds] [memory|sqlite|paint [labels]]
 #include "canvas/modDrawnControls.h"
 #include "canvas/uctlLabel.h"
 #include "canvas/uctlPage.h"
@@ -337,7 +337,11 @@ int main(int argc, char** argv) {
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     if (only == "paint") {
         std::printf("a run tick of a page of framed number labels, all changed, against the floor of the same look\n");
-        for (int n : {100, 1000, 5000}) PaintRun(n);
+        // A size given after "paint" runs that page alone (for a profiler).
+        const int one = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
+        for (int n : {100, 1000, 5000})
+            if (one <= 0 || n == one) PaintRun(n);
+        if (one > 0 && one != 100 && one != 1000 && one != 5000) PaintRun(one);
         return 0;
     }
     std::printf("ns/b: nanoseconds per bound property and tick; ratio: idle / floor\n");

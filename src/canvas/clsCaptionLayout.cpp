@@ -47,10 +47,18 @@ bool MayWrap(const QString& text) {
 
 } // namespace
 
+constexpr int kPlainCount = sizeof(kPlainChars) - 1;
+
 struct clsPlainGlyphs {
     QRawFont raw;
     std::array<quint32, 128> aGlyph{}; // 0: not a plain character of this font
+    std::array<qint8, 128> aSlot{};     // its place in kPlainChars, -1 for none
     std::array<QRectF, 128> aInk{};     // each one's ink, its origin on the baseline
+    // Advances as the font engine gives them for a run of these glyphs: each one's
+    // own, and, with kerning, the first one's of every pair (kerning is a matter of
+    // neighbours only), so that a caption's places are looked up, not asked for.
+    std::array<qreal, kPlainCount> aAdvance{};
+    std::array<std::array<qreal, kPlainCount>, kPlainCount> aKerned{};
     qreal dAscent = 0, dHeight = 0, dLeading = 0;
 };
 
@@ -72,11 +80,25 @@ std::shared_ptr<const clsPlainGlyphs> PlainGlyphsFor(const QFont& font) {
         g->dAscent = g->raw.ascent();
         g->dHeight = g->raw.ascent() + g->raw.descent();
         g->dLeading = fm.leading();
-        for (const char* c = kPlainChars; *c; ++c) {
-            const QList<quint32> idx = g->raw.glyphIndexesForString(QString(QLatin1Char(*c)));
-            if (idx.size() != 1) continue;
-            g->aGlyph[uchar(*c)] = idx[0];
-            g->aInk[uchar(*c)] = g->raw.boundingRect(idx[0]);
+        g->aSlot.fill(-1);
+        for (int i = 0; i < kPlainCount; ++i) {
+            const uchar c = uchar(kPlainChars[i]);
+            const QList<quint32> idx = g->raw.glyphIndexesForString(QString(QLatin1Char(char(c))));
+            if (idx.size() != 1 || idx[0] == 0) continue;
+            g->aGlyph[c] = idx[0];
+            g->aSlot[c] = qint8(i);
+            g->aInk[c] = g->raw.boundingRect(idx[0]);
+            g->aAdvance[size_t(i)] = g->raw.advancesForGlyphIndexes(QList<quint32>{idx[0]}).value(0).x();
+        }
+        for (int i = 0; i < kPlainCount; ++i) {
+            const quint32 a = g->aGlyph[uchar(kPlainChars[i])];
+            if (!a) continue;
+            for (int j = 0; j < kPlainCount; ++j) {
+                const quint32 b = g->aGlyph[uchar(kPlainChars[j])];
+                if (!b) continue;
+                g->aKerned[size_t(i)][size_t(j)] =
+                    g->raw.advancesForGlyphIndexes(QList<quint32>{a, b}, QRawFont::KernedAdvances).value(0).x();
+            }
         }
     }
     if (cache.size() > 64) cache.clear();
@@ -93,25 +115,31 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& font, QPaint
     // only for another font or device.
     if (!m_pGlyphs || device != m_pGlyphsDevice || font != m_fontGlyphs) {
         m_pGlyphs = PlainGlyphsFor(QFont(font, device));
+        m_pRunGlyphs = nullptr; // another table may take the last one's address
         m_fontGlyphs = font;
         m_pGlyphsDevice = device;
     }
     const clsPlainGlyphs* g = m_pGlyphs.get();
     if (!g->raw.isValid()) return false;
-    QList<quint32> glyphs(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype count = text.size();
+    for (qsizetype i = 0; i < count; ++i) {
         const char16_t c = text[i].unicode();
-        const quint32 glyph = c < 128 ? g->aGlyph[c] : 0;
-        if (glyph == 0) return false;
-        glyphs[i] = glyph;
+        if (c >= 128 || g->aGlyph[c] == 0) return false;
     }
-    const QList<QPointF> advances = g->raw.advancesForGlyphIndexes(
-        glyphs, font.kerning() ? QRawFont::KernedAdvances : QRawFont::SeparateAdvances);
-    QList<QPointF> positions(glyphs.size());
+    // The run's lists are filled in place: the caption changes at every tick, its
+    // length seldom.
+    m_vGlyphs.resize(count);
+    m_vPositions.resize(count);
+    quint32* glyphs = m_vGlyphs.data();
+    QPointF* positions = m_vPositions.data();
+    const bool kerned = font.kerning();
     qreal x = 0;
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = text[i].unicode();
+        glyphs[i] = g->aGlyph[c];
         positions[i] = QPointF(x, 0);
-        x += advances[i].x();
+        const size_t slot = size_t(g->aSlot[c]);
+        x += kerned && i + 1 < count ? g->aKerned[slot][size_t(g->aSlot[text[i + 1].unicode()])] : g->aAdvance[slot];
     }
     // A caption wider than the line stays one line, cut at the rectangle, unless the
     // line breaker finds a place to wrap it ("5%((3" may break where "-12.5" never
@@ -121,10 +149,12 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& font, QPaint
     qreal left = 0;
     if (hAlign & Qt::AlignRight) left = width - x;
     else if (hAlign & Qt::AlignHCenter) left = (width - x) / 2;
-    m_run = QGlyphRun();
-    m_run.setRawFont(g->raw);
-    m_run.setGlyphIndexes(glyphs);
-    m_run.setPositions(positions);
+    if (m_pRunGlyphs != g) {
+        m_run.setRawFont(g->raw);
+        m_pRunGlyphs = g;
+    }
+    m_run.setGlyphIndexes(m_vGlyphs);
+    m_run.setPositions(m_vPositions);
     m_ptPlain = QPointF(left, qCeil(g->dLeading) + g->dAscent);
     // Clipping costs the raster engine a table of spans over the whole window height
     // at every paint. A caption whose glyphs cover no pixel outside the rectangle
@@ -133,7 +163,7 @@ bool clsCaptionLayout::BuildPlain(const QString& text, const QFont& font, QPaint
     const auto fractional = [](qreal v) { return v != std::floor(v); };
     const qreal slackY = fractional(m_ptPlain.y()) ? 1 : 0;
     QRectF ink;
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         const QPointF at = m_ptPlain + positions[i];
         const qreal slackX = fractional(at.x()) ? 1 : 0;
         ink |= g->aInk[text[i].unicode()].translated(at).adjusted(-slackX, -slackY, slackX, slackY);
@@ -154,10 +184,9 @@ void clsCaptionLayout::Build(const QString& text, const QFont& font, const QRect
     m_bValid = true;
     ++m_llLayouts;
 
-    m_layout.clearLayout();
+    if (m_layout.lineCount() > 0) m_layout.clearLayout();
     m_bPlain = BuildPlain(text, font, device, rect, hAlign);
     if (m_bPlain) return;
-    m_run = QGlyphRun();
     const QFont deviceFont(font, device);
     m_layout.setFont(deviceFont);
     m_layout.setText(DrawnText(text));

@@ -21,6 +21,10 @@ struct clsPlainGlyphs;
 
 class clsCaptionLayout {
 public:
+    clsCaptionLayout() = default;
+    clsCaptionLayout(const clsCaptionLayout&) = delete;
+    clsCaptionLayout& operator=(const clsCaptionLayout&) = delete;
+
     // Draws `text` word-wrapped into `rect` (clipped to it) with the painter's pen,
     // horizontally aligned by `hAlign` (Qt::AlignLeft, AlignRight or AlignHCenter).
     void Draw(QPainter& painter, const QString& text, const QFont& font, const QRect& rect,
@@ -41,6 +45,9 @@ private:
     QFont m_fontGlyphs;                              // for this font
     QPaintDevice* m_pGlyphsDevice = nullptr;         // on this device
     QGlyphRun m_run;   // the plain caption's glyphs, when m_bPlain
+    const clsPlainGlyphs* m_pRunGlyphs = nullptr; // whose font m_run has
+    QList<quint32> m_vGlyphs;   // m_run's glyphs and places, kept for the next caption
+    QList<QPointF> m_vPositions;
     QPointF m_ptPlain; // and where its baseline starts in the rectangle
     bool m_bClipPlain = true; // False: its glyphs lie well inside the rectangle
     bool m_bPlain = false;
