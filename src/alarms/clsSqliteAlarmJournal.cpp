@@ -1,4 +1,5 @@
 #include "alarms/clsSqliteAlarmJournal.h"
+#include "runtime/modSqliteFile.h"
 #include "platform/clsError.h"
 #include <QDateTime>
 #include <QDir>
@@ -42,19 +43,9 @@ private:
 
 clsSqliteAlarmJournal::clsSqliteAlarmJournal(const QString& path, int lWaitMs) : m_strPath(path) {
     const QFileInfo fi(path);
-    if (fi.exists() && !fi.isFile())
-        throw clsError(57, QStringLiteral("Alarm journal %1 is not a regular file").arg(path));
     if (!fi.absoluteDir().exists()) QDir().mkpath(fi.absolutePath());
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw clsError(57, QStringLiteral("Alarm journal %1 cannot be opened: %2").arg(path, msg));
-    }
+    m_db = OpenSqliteFile(path, StoreName(), true, lWaitMs);
     try {
-        sqlite3_busy_timeout(m_db, lWaitMs);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         Exec("CREATE TABLE IF NOT EXISTS alarm_events(seq INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, "
@@ -81,19 +72,11 @@ clsSqliteAlarmJournal::~clsSqliteAlarmJournal() {
     if (m_lock) m_lock->unlock();
 }
 
-void clsSqliteAlarmJournal::Fail(const QString& what) {
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
-    throw clsError(57, QStringLiteral("Alarm journal %1: %2 failed: %3").arg(m_strPath, what, msg));
-}
+QString clsSqliteAlarmJournal::StoreName() const { return QStringLiteral("Alarm journal ") + m_strPath; }
 
-void clsSqliteAlarmJournal::Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString();
-        sqlite3_free(err);
-        throw clsError(57, QStringLiteral("Alarm journal %1: %2").arg(m_strPath, msg));
-    }
-}
+void clsSqliteAlarmJournal::Fail(const QString& what) { ThrowSqliteError(m_db, StoreName(), what); }
+
+void clsSqliteAlarmJournal::Exec(const char* sql) { ExecSql(m_db, StoreName(), sql); }
 
 sqlite3_stmt* clsSqliteAlarmJournal::Prepare(const char* sql) {
     sqlite3_stmt* st = nullptr;

@@ -44,6 +44,7 @@ private:
     class Stmt;
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
+    QString StoreName() const; // "Alarm journal PATH", for messages
     [[noreturn]] void Fail(const QString& what);
 
     QString m_strPath;

@@ -1,4 +1,5 @@
 #include "history/clsSqliteHistory.h"
+#include "runtime/modSqliteFile.h"
 #include "history/modDecimate.h"
 #include "platform/clsError.h"
 #include <QDir>
@@ -66,16 +67,8 @@ clsSqliteHistory::~clsSqliteHistory() {
 }
 
 void clsSqliteHistory::Open() {
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_strPath).constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw clsError(57, QStringLiteral("History %1 cannot be opened: %2").arg(DisplayUrl(), msg));
-    }
+    m_db = OpenSqliteFile(m_strPath, StoreName(), true, m_lWaitMs);
     try {
-        sqlite3_busy_timeout(m_db, m_lWaitMs);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("BEGIN IMMEDIATE");
@@ -135,26 +128,13 @@ void clsSqliteHistory::Close() {
     m_db = nullptr;
 }
 
-void clsSqliteHistory::Fail(const char* what) const {
-    throw clsError(57, QStringLiteral("History %1: %2 failed: %3")
-                           .arg(DisplayUrl(), QString::fromLatin1(what),
-                                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open")));
-}
+QString clsSqliteHistory::StoreName() const { return QStringLiteral("History ") + DisplayUrl(); }
 
-void clsSqliteHistory::Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "unknown error");
-        sqlite3_free(err);
-        throw clsError(57, QStringLiteral("History %1: %2").arg(DisplayUrl(), msg));
-    }
-}
+void clsSqliteHistory::Fail(const char* what) const { ThrowSqliteError(m_db, StoreName(), QString::fromLatin1(what)); }
 
-sqlite3_stmt* clsSqliteHistory::Prepare(const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) Fail("prepare");
-    return st;
-}
+void clsSqliteHistory::Exec(const char* sql) { ExecSql(m_db, StoreName(), sql); }
+
+sqlite3_stmt* clsSqliteHistory::Prepare(const char* sql) { return PrepareSql(m_db, StoreName(), sql); }
 
 void clsSqliteHistory::SetWaitLimit(qint32 lWaitMs) {
     m_lWaitMs = lWaitMs;

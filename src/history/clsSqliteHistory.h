@@ -44,6 +44,7 @@ public:
     void SetMaxPages(qint64 pages);
 
 private:
+    QString StoreName() const; // "History sqlite:…", for messages
     [[noreturn]] void Fail(const char* what) const;
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);

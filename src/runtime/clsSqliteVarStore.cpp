@@ -1,4 +1,5 @@
 #include "runtime/clsSqliteVarStore.h"
+#include "runtime/modSqliteFile.h"
 #include "platform/clsError.h"
 #include "runtime/modVarCodec.h"
 #include <QDir>
@@ -92,22 +93,8 @@ clsSqliteVarStore::clsSqliteVarStore(const QString& path, qint32 maxIndexIfNew, 
 clsSqliteVarStore::~clsSqliteVarStore() { Close(false); }
 
 void clsSqliteVarStore::Open(bool bCreate) {
-    // A device, FIFO or folder named as the store would get a journal file made
-    // beside it (in /dev, say) by the first write: only a regular file, or none
-    // yet, is opened. Checked again once the library has the path open, so that
-    // a file swapped in between never gets as far as a write.
-    CheckRegularOrAbsent();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (bCreate ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_strPath).constData(), &m_db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw clsError(57, QStringLiteral("Variable store %1 cannot be opened: %2").arg(DisplayUrl(), msg));
-    }
+    m_db = OpenSqliteFile(m_strPath, StoreName(), bCreate, m_lWaitMs);
     try {
-        CheckRegularOrAbsent();
-        sqlite3_busy_timeout(m_db, m_lWaitMs);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         CreateSchema(m_lMaxIfNew);
@@ -166,13 +153,6 @@ void clsSqliteVarStore::Close(bool bReplaced) {
     m_db = nullptr;
 }
 
-void clsSqliteVarStore::CheckRegularOrAbsent() const {
-    struct stat st {};
-    if (::stat(QFile::encodeName(m_strPath).constData(), &st) != 0) return; // made by the open
-    if (!S_ISREG(st.st_mode))
-        throw clsError(57, QStringLiteral("Variable store %1: the path is not a regular file").arg(DisplayUrl()));
-}
-
 clsSqliteVarStore::FileId clsSqliteVarStore::FileIdOf(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
@@ -217,29 +197,13 @@ void clsSqliteVarStore::SetWaitLimit(qint32 lWaitMs) {
     if (m_db) sqlite3_busy_timeout(m_db, m_lWaitMs);
 }
 
-void clsSqliteVarStore::Fail(const char* what) const {
-    const QString text = QStringLiteral("Variable store %1: %2 failed: %3")
-                             .arg(DisplayUrl(), QString::fromLatin1(what),
-                                  m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open"));
-    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_OK;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) throw clsStoreBusy(57, text);
-    throw clsError(57, text);
-}
+QString clsSqliteVarStore::StoreName() const { return QStringLiteral("Variable store ") + DisplayUrl(); }
 
-void clsSqliteVarStore::Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "unknown error");
-        sqlite3_free(err);
-        throw clsError(57, QStringLiteral("Variable store %1: %2").arg(DisplayUrl(), msg));
-    }
-}
+void clsSqliteVarStore::Fail(const char* what) const { ThrowSqliteError(m_db, StoreName(), QString::fromLatin1(what)); }
 
-sqlite3_stmt* clsSqliteVarStore::Prepare(const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) Fail("prepare");
-    return st;
-}
+void clsSqliteVarStore::Exec(const char* sql) { ExecSql(m_db, StoreName(), sql); }
+
+sqlite3_stmt* clsSqliteVarStore::Prepare(const char* sql) { return PrepareSql(m_db, StoreName(), sql); }
 
 void clsSqliteVarStore::CreateSchema(qint32 maxIndex) {
     // IMMEDIATE: two processes creating the same new file must not both build it.

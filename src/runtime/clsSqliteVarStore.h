@@ -76,7 +76,7 @@ private:
     };
     static FileId FileIdOf(const QString& path);
     // Throws clsError 57 when something other than a regular file stands at the path.
-    void CheckRegularOrAbsent() const;
+    QString StoreName() const; // "Variable store sqlite:…", for messages
     void Open(bool bCreate);
     // bReplaced: the path now names another file (or none).
     void Close(bool bReplaced);

@@ -7,6 +7,7 @@
 #include "runtime/RedisTestServer.h"
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -284,13 +285,26 @@ void tst_AlarmJournal::redisServerThatStopsAnsweringIsBusy() {
 }
 
 void tst_AlarmJournal::sqliteRefusesWhatIsNotAFile() {
+    // A folder, a device, a link to one or a FIFO is refused without a journal or
+    // log made beside it.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.db"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = m_dir.filePath(QStringLiteral("null.db"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.db"));
-    try {
-        clsSqliteAlarmJournal j(m_dir.filePath(QStringLiteral("folder.db")));
-        QFAIL("a folder was opened as a journal");
-    } catch (const clsError& e) {
-        QCOMPARE(e.Number(), 57);
+    const bool devJournalBefore = QFile::exists(QStringLiteral("/dev/null-journal"));
+    for (const QString& path : {m_dir.filePath(QStringLiteral("folder.db")), QStringLiteral("/dev/null"), link, fifo}) {
+        try {
+            clsSqliteAlarmJournal j(path);
+            QFAIL(qPrintable(path + QStringLiteral(" was opened as a journal")));
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 57);
+            QVERIFY2(e.Description().contains(QLatin1String("not a regular file")), qPrintable(e.Description()));
+        }
+        if (path != QLatin1String("/dev/null"))
+            for (const char* suffix : {"-journal", "-wal", "-shm"}) QVERIFY(!QFile::exists(path + QLatin1String(suffix)));
     }
+    if (!devJournalBefore) QVERIFY(!QFile::exists(QStringLiteral("/dev/null-journal")));
     QFile junk(m_dir.filePath(QStringLiteral("junk.db")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));

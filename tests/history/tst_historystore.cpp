@@ -15,6 +15,7 @@
 #include <QThread>
 #include <sqlite3.h>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -397,6 +398,34 @@ private slots:
         h.SetMaxPages(1000000);
         h.Write(big);
         QCOMPARE(h.ReadRaw(3, 0, 1000000, 100000).size(), 20000);
+    }
+
+    // Only a regular file (or none yet) is a history: a device, FIFO, folder or a
+    // link to a device is refused at once, with no journal or log made beside it.
+    void specialFilesRefused_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* k : {"device", "link to a device", "fifo", "folder"}) QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void specialFilesRefused() {
+        if (IsPg()) QSKIP("SQLite only");
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("h.db"));
+        if (kind == QLatin1String("device")) path = QStringLiteral("/dev/null");
+        else if (kind == QLatin1String("link to a device")) QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        else if (kind == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else QVERIFY(QDir().mkdir(path));
+        const bool devJournalBefore = QFile::exists(QStringLiteral("/dev/null-journal"));
+        try {
+            OpenHistory(QStringLiteral("sqlite:") + path);
+            QFAIL("a special file was opened as a history");
+        } catch (const clsError& e) {
+            QCOMPARE(e.Number(), 57);
+            QVERIFY2(e.Description().contains(QLatin1String("not a regular file")), qPrintable(e.Description()));
+        }
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            if (kind != QLatin1String("device")) QVERIFY(!QFile::exists(path + QLatin1String(suffix)));
+        if (!devJournalBefore) QVERIFY(!QFile::exists(QStringLiteral("/dev/null-journal")));
     }
 
     void foreignFilesRefused() {
