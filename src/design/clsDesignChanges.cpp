@@ -362,6 +362,30 @@ bool clsDesignChanges::CommitWithFollowUps(clsObject* obj, const QString& strNam
     return RecordPropertyCommit(*m_pWindow, obj, strName, fnCommit);
 }
 
+bool clsDesignChanges::CommitOnEach(const std::vector<clsObject*>& objs, const QString& strName,
+                                    const std::function<bool(clsObject&)>& fnCommit) {
+    if (!fnCommit) return false;
+    IDesignHost* w = Recorder();
+    bool all = true, any = false;
+    {
+        const clsGroupScope group(w, m_pGroup, LFormat(8025, strName));
+        for (clsObject* obj : objs) {
+            if (!obj) continue;
+            if (!w) {
+                const bool ok = fnCommit(*obj);
+                all = ok && all;
+                any = ok || any;
+                continue;
+            }
+            all = RecordPropertyCommit(*w, obj, strName, [&] { return fnCommit(*obj); },
+                                       [this](std::unique_ptr<clsDesignCommand> step) { Record(std::move(step)); }) &&
+                  all;
+        }
+    }
+    if (!w && any) clsDesignHistory::MarkModifiedBeside();
+    return all;
+}
+
 void clsDesignChanges::AddPage() {
     if (m_pWindow) clsPageAddCommand::Run(*m_pWindow);
 }

@@ -112,6 +112,15 @@ public:
     // or for an object that is no part of the panel, fnCommit only runs. The
     // result is fnCommit's.
     bool CommitWithFollowUps(clsObject* obj, const QString& strName, const std::function<bool()>& fnCommit);
+    // The same commit on several objects at once (the controls chosen together),
+    // as one step named after the property: fnCommit writes (through
+    // CommitProperty without marking, the step marks) and follows up for each
+    // object in turn, and what changed of each is recorded in the one step. An
+    // object that takes nothing adds nothing to it; no object changing makes no
+    // step. Without a host fnCommit only runs and the panel is marked. True when
+    // fnCommit succeeded for every object.
+    bool CommitOnEach(const std::vector<clsObject*>& objs, const QString& strName,
+                      const std::function<bool(clsObject&)>& fnCommit);
     // Writes a property by name; a text given to one of the enumerated properties
     // ("Alignment", "BorderStyle", "chartType", ...) becomes the number it starts
     // with ("2 - Center" gives 2). False, with "letproperty Error" on the debug

@@ -30,6 +30,23 @@ namespace {
 // The whole number a property text stands for, through its value part.
 bool ReadNumber(const QString& text, qint32& out) { return TryReadStrictLong(SplitPropertyPart(text), out); }
 
+// Whether two objects' values of one property read the same.
+bool SameValue(const QVariant& a, const QVariant& b) {
+    try {
+        const VarType ta = VarTypeOf(a), tb = VarTypeOf(b);
+        if (ta == VarType::String || tb == VarType::String) return ta == tb && a.toString() == b.toString();
+        return CStr(a) == CStr(b);
+    } catch (const clsError&) {
+        return false;
+    }
+}
+
+// A value the grid can show as a row.
+bool GridValue(clsObject* obj, const QString& name, QVariant& v) {
+    if (!GetPropertyByName(obj, name, v)) return false;
+    return !(IsArrayVariant(v) || IsObjectVariant(v) || IsNullVariant(v) || VarTypeOf(v) == VarType::Variant);
+}
+
 } // namespace
 
 clsPropertyEditing::clsPropertyEditing(IDesignHost& window, uctlPropertyGrid& grid, clsDesignChanges& changes)
@@ -39,6 +56,10 @@ clsPropertyEditing::clsPropertyEditing(IDesignHost& window, uctlPropertyGrid& gr
     connect(&m_grid, &uctlPropertyGrid::Commit, this, &clsPropertyEditing::Grid_Commit, Qt::DirectConnection);
     connect(&m_grid, &uctlPropertyGrid::CustomEditClick, this, &clsPropertyEditing::Grid_CustomEditClick,
             Qt::DirectConnection);
+    // The colour rows are the ones whose dialog is the colour chooser.
+    m_grid.SetColourRows([](const clsPropertyGridItem& row) {
+        return row.TypeID() == PROPTYPE_DIALOG && row.Tag().toInt() == 3;
+    });
 }
 
 clsPropertyEditing::~clsPropertyEditing() = default;
@@ -58,7 +79,17 @@ void clsPropertyEditing::RefreshProperties() {
         }
         const CtrlRef model = page->GetCurrentCtrlCls(ctl);
         m_grid.Clear();
-        if (model) AddPropertiesToGrid(model.get());
+        if (!model) return;
+        std::vector<CtrlRef> keep{model};
+        std::vector<clsObject*> chosen{model.get()};
+        for (QWidget* other : canvas->Selection().Items())
+            if (other != ctl)
+                if (const CtrlRef m = page->GetCurrentCtrlCls(other)) {
+                    keep.push_back(m);
+                    chosen.push_back(m.get());
+                }
+        if (chosen.size() > 1) AddCommonPropertiesToGrid(chosen);
+        else AddPropertiesToGrid(model.get());
     } catch (const std::exception&) {
         m_grid.Clear();
     }
@@ -94,6 +125,46 @@ bool clsPropertyEditing::AddPropertiesToGrid(clsObject* obj) {
     return false;
 }
 
+bool clsPropertyEditing::AddCommonPropertiesToGrid(const std::vector<clsObject*>& objs) {
+    if (objs.empty() || !objs.front()) return false;
+    clsObject* first = objs.front();
+    try {
+        const QString className = first->ClassName();
+        for (const clsMemberInfo& m : first->TypeInfo().Members()) {
+            if (m.eKind != MemberKind::PropertyGet || m.lArgCount != 0) continue;
+            // Each control's own key: no value several controls could share.
+            if (m.strName == QLatin1String("Name")) continue;
+            QVariant v;
+            if (!GridValue(first, m.strName, v)) continue;
+            const PropertyItemRef row = m_colPropertiesInfo.Item(className + QLatin1Char('.') + m.strName);
+            if (!row) continue;
+            bool common = true, mixed = false;
+            for (size_t i = 1; i < objs.size() && common; ++i) {
+                QVariant w;
+                const PropertyItemRef other =
+                    GridValue(objs[i], m.strName, w)
+                        ? m_colPropertiesInfo.Item(objs[i]->ClassName() + QLatin1Char('.') + m.strName)
+                        : nullptr;
+                // The same row means the same editor, dialog and choices.
+                common = other && other->TypeID() == row->TypeID() && other->Tag() == row->Tag() &&
+                         other->ContentTexts() == row->ContentTexts();
+                mixed = mixed || !SameValue(v, w);
+            }
+            if (!common) continue;
+            const PropertyItemRef added =
+                m_grid.AddItem(m.strName, row->TypeID(), v, row->Description(), row->Contents(), row->Tag());
+            if (mixed && added) {
+                added->SetMixed(true);
+                m_grid.RefreshPropertyItem(m_grid.RowCount() - 1);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        LErrorReport(e);
+    }
+    return false;
+}
+
 bool clsPropertyEditing::LetPropertyByName(clsObject* obj, const QString& strName, const QVariant& vValue) {
     return clsDesignChanges::WriteProperty(obj, strName, vValue);
 }
@@ -102,14 +173,26 @@ bool clsPropertyEditing::LetPropertyByName(clsObject* obj, const QString& strNam
 
 std::shared_ptr<clsObject> clsPropertyEditing::EditModel() const { return m_objEditModel.lock(); }
 
+std::vector<std::shared_ptr<clsObject>> clsPropertyEditing::EditModels() const {
+    std::vector<std::shared_ptr<clsObject>> models;
+    if (std::shared_ptr<clsObject> m = EditModel()) models.push_back(std::move(m));
+    for (const std::weak_ptr<clsObject>& o : m_objEditOthers)
+        if (std::shared_ptr<clsObject> m = o.lock()) models.push_back(std::move(m));
+    return models;
+}
+
 void clsPropertyEditing::Grid_BeforeEdit(bool& Cancel) {
     const PageRef page = m_window.ShownPage();
     if (!page) return;
     uctlPage* canvas = m_window.PageCanvas(page->m_uctlPageIndex);
     m_ctlEditTarget = canvas ? canvas->GetCurrentControl() : nullptr;
+    m_objEditOthers.clear();
     if (m_ctlEditTarget) {
         m_objEditModel = page->GetCurrentCtrlCls(m_ctlEditTarget.data());
         m_bEditPage = false;
+        for (QWidget* other : canvas->Selection().Items())
+            if (other != m_ctlEditTarget.data())
+                if (const CtrlRef m = page->GetCurrentCtrlCls(other)) m_objEditOthers.push_back(m);
     } else {
         m_objEditModel = page;
         m_bEditPage = true;
@@ -124,8 +207,12 @@ void clsPropertyEditing::ValidateEdit(const PropertyItemRef& row, bool& Cancel, 
     bool accepted = false;
     if (m_bEditPage) {
         if (auto* page = dynamic_cast<clsPage*>(model.get())) accepted = page->CheckPropertyValue(row->Caption(), NewString);
-    } else if (auto* ctrl = dynamic_cast<ICtrl*>(model.get())) {
-        accepted = ctrl->CheckPropertyValue(row->Caption(), NewString);
+    } else {
+        // Every control the edit goes to must take it; the first to refuse says why.
+        accepted = true;
+        for (const std::shared_ptr<clsObject>& each : EditModels())
+            if (auto* ctrl = dynamic_cast<ICtrl*>(each.get()); ctrl && accepted)
+                accepted = ctrl->CheckPropertyValue(row->Caption(), NewString);
     }
     if (accepted) {
         try {
@@ -164,6 +251,13 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
     const QString name = PropertyItem->Caption();
     const std::shared_ptr<clsObject> model = EditModel();
     const PageRef page = m_window.ShownPage();
+    if (!m_bEditPage && !m_objEditOthers.empty()) {
+        // A dialog row's button goes first: the grid is filled again below, and
+        // an editor still open would be committed once more on the way.
+        if (PropertyItem->TypeID() == PROPTYPE_DIALOG) m_grid.EditControlHide(false, true);
+        CommitToEach(PropertyItem);
+        return;
+    }
     // The commit with its follow-ups is one step of the design history.
     m_changes.CommitWithFollowUps(model.get(), name, [&] {
         if (model && m_bEditPage) {
@@ -201,6 +295,27 @@ void clsPropertyEditing::Grid_Commit(const PropertyItemRef& PropertyItem) {
         return true;
     });
     if (PropertyItem->TypeID() == PROPTYPE_DIALOG) m_grid.EditControlHide(false, true);
+}
+
+void clsPropertyEditing::CommitToEach(const PropertyItemRef& PropertyItem) {
+    const QString name = PropertyItem->Caption();
+    const QVariant value = PropertyItem->Value();
+    const std::vector<std::shared_ptr<clsObject>> models = EditModels();
+    std::vector<clsObject*> targets;
+    for (const auto& m : models) targets.push_back(m.get());
+    m_changes.CommitOnEach(targets, name, [&](clsObject& obj) {
+        auto* ctrl = dynamic_cast<clsCtrlBase*>(&obj);
+        if (!ctrl) return false;
+        const qint32 oldHwnd = HwndOf(ctrl->m_objCtrl.data());
+        if (!m_changes.CommitProperty(*ctrl, name, value, false)) return false;
+        FollowUp(*ctrl, name, oldHwnd);
+        return true;
+    });
+    // The rows show what the controls hold now: one value, or a blank where a
+    // control made the value its own or refused it.
+    RefreshProperties();
+    m_grid.SelectItem(name);
+    if (const PageRef page = m_window.ShownPage()) m_window.ShowHandles(true, page->m_uctlPageIndex);
 }
 
 bool clsPropertyEditing::FollowUp(clsObject& model, const QString& strName, qint32 lOldHwnd) {
@@ -284,7 +399,8 @@ void clsPropertyEditing::Grid_CustomEditClick(bool& Commit, QString& NewString) 
     }
     QString current;
     try {
-        current = CStr(row->Value());
+        // Differing values: the dialog starts from nothing.
+        current = row->Mixed() ? QString() : CStr(row->Value());
     } catch (const clsError&) {
         current = row->Text();
     }

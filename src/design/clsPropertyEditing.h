@@ -10,8 +10,14 @@
 // refilled, a renewed interception of a recreated window, the slider's selection
 // rules).
 //
-// An edit works on the model the editor was opened for (noted at BeforeEdit), even
-// when the selection moved on before the edit was committed.
+// With several controls chosen the grid holds the rows they have in common (the
+// same name, editor kind, dialog kind and list texts), the name left out (each
+// control's own key, read-only): a value where all agree, a blank (Mixed) row
+// where they differ. A commit is validated by every chosen control's model and
+// written to all of them as one step of the design history.
+//
+// An edit works on the models the editor was opened for (noted at BeforeEdit),
+// even when the selection moved on before the edit was committed.
 //
 // Ownership: owned by the main window; refers to the window, its grid and its
 // design-change path, all of which outlive it. It owns the property catalogue.
@@ -19,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
@@ -47,6 +54,9 @@ public:
     // message box "0x<number>:<description>") when reading them failed; the rows
     // added before stay.
     bool AddPropertiesToGrid(clsObject* obj);
+    // The rows the models have in common (see above), in the first one's order;
+    // False as AddPropertiesToGrid.
+    bool AddCommonPropertiesToGrid(const std::vector<clsObject*>& objs);
 
     // Writes a property by name; a text given to one of the enumerated properties
     // ("Alignment", "BorderStyle", "chartType", ...) becomes the number it starts
@@ -75,6 +85,11 @@ private:
     // The row shows what the model holds now.
     void ShowModelValue(const PropertyItemRef& row, clsObject& model);
     std::shared_ptr<clsObject> EditModel() const;
+    // The edited models: the one of EditModel first, then the others chosen
+    // with it (those still alive).
+    std::vector<std::shared_ptr<clsObject>> EditModels() const;
+    // Commits a row's value to the several controls edited at once.
+    void CommitToEach(const PropertyItemRef& PropertyItem);
 
     IDesignHost& m_window;
     uctlPropertyGrid& m_grid;
@@ -83,6 +98,8 @@ private:
     QPointer<QWidget> m_ctlEditTarget;
     // What BeforeEdit found: the control model or the page being edited.
     std::weak_ptr<clsObject> m_objEditModel;
+    // The other controls chosen with it when BeforeEdit ran.
+    std::vector<std::weak_ptr<clsObject>> m_objEditOthers;
     bool m_bEditPage = false;
 };
 

@@ -51,6 +51,12 @@ public:
     void SetContents(const QVariant& v) { m_vContents = v; }
     // The list texts as texts (empty when Contents holds none).
     QStringList ContentTexts() const;
+    // The row stands for several objects whose values differ: it shows no value
+    // (Value holds the first object's, so that an edit is read by its type), its
+    // text editor starts empty, and any accepted edit commits, even one that
+    // gives the first object's value again. A commit of the row's host clears it.
+    bool Mixed() const { return m_bMixed; }
+    void SetMixed(bool v) { m_bMixed = v; }
 
     // The value converted as SetValue would store it for lTypeID; throws likewise.
     static QVariant ConvertForType(qint32 lTypeID, const QVariant& v);
@@ -64,6 +70,7 @@ private:
     QVariant m_vValue;
     QVariant m_vTag;
     QVariant m_vContents;
+    bool m_bMixed = false;
 };
 
 using PropertyItemRef = std::shared_ptr<clsPropertyGridItem>;

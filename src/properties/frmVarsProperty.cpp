@@ -273,6 +273,10 @@ void frmVarsProperty::ReplaceDirection() {
 
 void frmVarsProperty::cmdRefer_Click() {
     if (m_lPropertyType == 1) {
+        // The chooser starts at the colour being edited; a value that is no colour
+        // (empty, being typed) leaves it at the one chosen last.
+        qint32 current = 0;
+        if (TryReadColor(m_txtInitValue->text().trimmed(), current)) SharedCommonDialog().m_lColor = current;
         QVariant result;
         if (!ShowCommonDialog(SharedCommonDialog(), COMMONDIALOG_COLOR, result, QString(), m_txtInitValue->text())) {
             m_txtInitValue->clear();

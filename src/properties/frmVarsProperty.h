@@ -4,8 +4,9 @@
 // variable with a direction and a variable number ("value;#" + "+", "-" or "*" +
 // number) — and shows the composed text (lblReflectValue) while it is edited. The
 // property grid's host opens it for dialog-edited values (PropertyType 0), colours
-// (1, "..." opens the colour chooser) and pictures (2, "..." opens the picture
-// library in choosing mode), placed under the grid's editor.
+// (1, "..." opens the colour chooser at the value's colour, or at the one chosen
+// last when the value is no colour number) and pictures (2, "..." opens the
+// picture library in choosing mode), placed under the grid's editor.
 //
 // Use: set PropertyType and Property, place it, ShowModal(); then read Cancel and,
 // when False, Property. Each ShowModal loads the dialog afresh: texts, fields from

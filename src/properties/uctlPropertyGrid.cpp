@@ -1,5 +1,8 @@
 #include "properties/uctlPropertyGrid.h"
+#include "properties/clsPropertyGridParts.h"
 #include "platform/modKeyCodes.h"
+#include "platform/modColor.h"
+#include "platform/modLocale.h"
 #include "model/modNotation.h"
 #include "platform/clsMessageService.h"
 #include "platform/modUnits.h"
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <utility>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -96,201 +100,6 @@ qint16 ShiftState(Qt::KeyboardModifiers m) {
     return s;
 }
 
-const QColor kNameShade(0xf3, 0xf4, 0xf6);
-const QColor kGridLine(0xdd, 0xe0, 0xe5);
-
-} // namespace
-
-// ---------------------------------------------------------------- model
-// The list's rows: per grid row the item's Index and the two cell texts, set by
-// the grid (RefreshRow), never computed here.
-class clsPropertyGridModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    struct Row {
-        qint32 lIndex = 0;
-        QString strName;
-        QString strValue;
-    };
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= rowCount()) return {};
-        const Row& r = m_rows[size_t(index.row())];
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole: return index.column() == 0 ? r.strName : r.strValue;
-        case Qt::ToolTipRole: return index.column() == 1 && !r.strValue.isEmpty() ? QVariant(r.strValue) : QVariant();
-        case Qt::UserRole: return r.lIndex;
-        case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
-        default: return {};
-        }
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid()) return Qt::NoItemFlags;
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        // The grid opens editors itself; the view only hosts them.
-        if (index.column() == 1) f |= Qt::ItemIsEditable;
-        return f;
-    }
-
-    void Reset() {
-        beginResetModel();
-        m_rows.clear();
-        endResetModel();
-    }
-    void AppendRow(qint32 lIndex) {
-        const int r = rowCount();
-        beginInsertRows({}, r, r);
-        m_rows.push_back(Row{lIndex, {}, {}});
-        endInsertRows();
-    }
-    void RemoveRowAt(int r) {
-        beginRemoveRows({}, r, r);
-        m_rows.erase(m_rows.begin() + r);
-        endRemoveRows();
-    }
-    void SetCell(int r, int c, const QString& text) {
-        Row& row = m_rows[size_t(r)];
-        QString& cell = c == 0 ? row.strName : row.strValue;
-        if (cell == text) return;
-        cell = text;
-        emit dataChanged(index(r, c), index(r, c));
-    }
-    const Row& At(int r) const { return m_rows[size_t(r)]; }
-
-private:
-    std::vector<Row> m_rows;
-};
-
-// ---------------------------------------------------------------- view
-// The list: reports clicks, double-clicks, row changes and scrolling to the grid,
-// and lets the grid open and close editors through the view's own machinery.
-class clsPropertyGridView : public QTableView {
-public:
-    clsPropertyGridView(uctlPropertyGrid* grid, QWidget* parent) : QTableView(parent), m_grid(grid) {}
-
-    bool OpenEditor(const QModelIndex& index) { return edit(index, QAbstractItemView::AllEditTriggers, nullptr); }
-    void CloseEditorWidget(QWidget* editor) { closeEditor(editor, QAbstractItemDelegate::NoHint); }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        m_grid->m_nMouseButton = event->buttons();
-        // A press on another row leaves the open editor first, so its commit runs
-        // against the row it was opened for.
-        if (m_grid->m_ctlCurrentEdit) {
-            const QModelIndex at = indexAt(event->position().toPoint());
-            if (!at.isValid() || at.row() != currentIndex().row()) m_grid->EditControlHide(true, true);
-        }
-        QTableView::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const Qt::MouseButtons held = m_grid->m_nMouseButton;
-        QTableView::mouseReleaseEvent(event);
-        m_grid->m_nMouseButton = event->buttons();
-        if (event->button() == Qt::RightButton) {
-            const QPoint p = event->position().toPoint();
-            emit m_grid->Popup(PixelsToTwipsX(p.x()), PixelsToTwipsY(p.y()));
-            return;
-        }
-        if (event->button() != Qt::LeftButton) return;
-        if (m_grid->m_bSkipRelease) {
-            m_grid->m_bSkipRelease = false;
-            return;
-        }
-        const QModelIndex at = indexAt(event->position().toPoint());
-        m_grid->ListClicked(at.isValid() ? at.row() : -1, held | event->buttons());
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        m_grid->m_nMouseButton = event->buttons();
-        QTableView::mouseDoubleClickEvent(event);
-        if (event->button() != Qt::LeftButton) return;
-        m_grid->m_bSkipRelease = true;
-        m_grid->ListDoubleClicked(event->buttons());
-    }
-    void mouseMoveEvent(QMouseEvent* event) override {
-        m_grid->m_nMouseButton = event->buttons();
-        emit m_grid->MouseMove();
-        QTableView::mouseMoveEvent(event);
-    }
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
-        const bool rowChanged = current.row() != previous.row();
-        if (rowChanged && previous.isValid()) m_grid->ListRowLeaving();
-        QTableView::currentChanged(current, previous);
-        if (rowChanged && current.isValid()) m_grid->ListRowEntered();
-    }
-
-private:
-    uctlPropertyGrid* m_grid;
-};
-
-// ---------------------------------------------------------------- delegate
-// Shades the name column, marks dialog rows with "...", and hands editor creation,
-// placement and the editors' keys to the grid.
-class clsPropertyGridDelegate : public QStyledItemDelegate {
-public:
-    clsPropertyGridDelegate(uctlPropertyGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return m_grid->CreateEditor(parent);
-    }
-    void setEditorData(QWidget*, const QModelIndex&) const override {}
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        m_grid->PlaceEditor(editor, option.rect);
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        opt.state &= ~QStyle::State_HasFocus;
-        if (index.column() == 0 && !(opt.state & QStyle::State_Selected)) painter->fillRect(opt.rect, kNameShade);
-        // A dialog row offers its "..." where the button will appear.
-        bool dialogMark = false;
-        if (index.column() == 1 && index.row() == m_grid->Row()) {
-            const PropertyItemRef item = m_grid->ItemOfGridRow(index.row());
-            dialogMark = item && item->TypeID() == PROPTYPE_DIALOG;
-        }
-        const int side = opt.rect.height();
-        if (dialogMark) opt.rect.setWidth(qMax(0, opt.rect.width() - side));
-        QStyledItemDelegate::paint(painter, opt, index);
-        if (dialogMark && !m_grid->m_ctlCurrentEdit) {
-            const QRect box(option.rect.right() - side + 1, option.rect.top(), side, side);
-            painter->save();
-            painter->setPen(kGridLine.darker(130));
-            painter->setBrush(opt.palette.button());
-            painter->drawRect(box.adjusted(1, 1, -2, -2));
-            painter->setPen(opt.palette.buttonText().color());
-            painter->drawText(box, Qt::AlignCenter, QStringLiteral("..."));
-            painter->restore();
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* w = qobject_cast<QWidget*>(watched);
-        return w && m_grid->EditorEvent(w, event);
-    }
-
-private:
-    uctlPropertyGrid* m_grid;
-};
-
-namespace {
-// cmbEdit: tells the grid when its list drops down.
-class clsDropCombo : public QComboBox {
-public:
-    clsDropCombo(std::function<void()> fnDrop, QWidget* parent) : QComboBox(parent), m_fnDrop(std::move(fnDrop)) {}
-    void showPopup() override {
-        if (m_fnDrop) m_fnDrop();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_fnDrop;
-};
 } // namespace
 
 // ---------------------------------------------------------------- grid
@@ -317,7 +126,7 @@ uctlPropertyGrid::uctlPropertyGrid(QWidget* parent) : QWidget(parent) {
     m_grdGrid->verticalHeader()->hide();
     m_grdGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_grdGrid->horizontalHeader()->setStretchLastSection(true);
-    m_grdGrid->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(kGridLine.name()));
+    m_grdGrid->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(kPropertyGridLine.name()));
     m_grdGrid->installEventFilter(this);
     connect(m_grdGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ListScrolled(); });
     connect(m_grdGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ListScrolled(); });
@@ -354,6 +163,22 @@ uctlPropertyGrid::uctlPropertyGrid(QWidget* parent) : QWidget(parent) {
         fp.setColor(QPalette::Window, pal.color(QPalette::Button));
         m_fraHelp->setPalette(fp);
     }
+    m_txtFilter = new QLineEdit(this);
+    m_txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    m_txtFilter->setPlaceholderText(LStr(8190));
+    m_txtFilter->setToolTip(LStr(8190));
+    m_txtFilter->setClearButtonEnabled(true);
+    m_txtFilter->installEventFilter(this);
+    connect(m_txtFilter, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    setTabOrder(m_txtFilter, m_grdGrid);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    // The whole window's: the grid is where a user looks for a property by name.
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        EditControlHide(true, false);
+        m_txtFilter->setFocus(Qt::ShortcutFocusReason);
+        m_txtFilter->selectAll();
+    });
     m_oMyFont = QWidget::font();
     ArrangeControls();
 }
@@ -552,7 +377,7 @@ void uctlPropertyGrid::SetFont(const QFont& oArg) {
 }
 
 void uctlPropertyGrid::ApplyFontToParts() {
-    QList<QWidget*> parts{m_grdGrid, m_lblCaption, m_txtDescription};
+    QList<QWidget*> parts{m_grdGrid, m_lblCaption, m_txtDescription, m_txtFilter};
     if (m_ctlCurrentEdit) parts << m_ctlCurrentEdit.data();
     for (QWidget* w : parts) {
         QFont f = w->font();
@@ -568,6 +393,79 @@ void uctlPropertyGrid::AppendItemRow(const PropertyItemRef& item) {
     item->SetIndex(m_lNextIndex++);
     m_mdlRows->AppendRow(item->Index());
     RefreshRow(RowCount() - 1, item);
+    ApplyFilter(RowCount() - 1);
+}
+
+// ---------------------------------------------------------------- filter and swatches
+
+QString uctlPropertyGrid::Filter() const { return m_txtFilter->text(); }
+
+void uctlPropertyGrid::SetFilter(const QString& strText) { m_txtFilter->setText(strText); }
+
+bool uctlPropertyGrid::RowShown(qint32 lRow) const {
+    return lRow >= 0 && lRow < RowCount() && !m_grdGrid->isRowHidden(lRow);
+}
+
+void uctlPropertyGrid::ApplyFilter(qint32 lRow) {
+    const QString wanted = m_txtFilter->text().trimmed();
+    const auto apply = [&](qint32 r) {
+        const bool shown = wanted.isEmpty() || CellText(r, 0).contains(wanted, Qt::CaseInsensitive);
+        if (m_grdGrid->isRowHidden(r) == shown) m_grdGrid->setRowHidden(r, !shown);
+    };
+    if (lRow >= 0) {
+        if (lRow < RowCount()) apply(lRow);
+        return;
+    }
+    for (qint32 r = 0; r < RowCount(); ++r) apply(r);
+    const qint32 cur = Row();
+    if (cur >= 0 && !RowShown(cur)) {
+        for (qint32 r = 0; r < RowCount(); ++r)
+            if (RowShown(r)) {
+                SetRow(r);
+                return;
+            }
+    }
+}
+
+bool uctlPropertyGrid::FilterEvent(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    switch (ke->key()) {
+    case Qt::Key_Escape:
+        if (m_txtFilter->text().isEmpty()) return false;
+        m_txtFilter->clear();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        qint32 target = RowShown(Row()) ? Row() : -1;
+        for (qint32 r = 0; r < RowCount() && target < 0; ++r)
+            if (RowShown(r)) target = r;
+        if (target >= 0) SetRow(target);
+        m_grdGrid->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void uctlPropertyGrid::SetColourRows(ColourRowRule fnRule) {
+    m_fnColourRow = std::move(fnRule);
+    for (qint32 r = 0; r < RowCount(); ++r) m_mdlRows->SetSwatch(r, SwatchColour(r).value_or(QColor()));
+}
+
+std::optional<QColor> uctlPropertyGrid::SwatchColour(qint32 lRow) const {
+    const PropertyItemRef item = ItemOfGridRow(lRow);
+    if (!item || !m_fnColourRow || item->Mixed() || !m_fnColourRow(*item)) return std::nullopt;
+    QString text;
+    try {
+        text = CStr(item->Value());
+    } catch (const clsError&) {
+        text = item->Text();
+    }
+    qint32 number = 0;
+    if (!TryReadColor(SplitPropertyPart(text).trimmed(), number)) return std::nullopt;
+    return ColorFromNumber(number);
 }
 
 void uctlPropertyGrid::ShowHelp(const PropertyItemRef& item) {
@@ -582,7 +480,9 @@ void uctlPropertyGrid::RefreshRow(qint32 lGridRow, const PropertyItemRef& item) 
     const QVariant v = item->Value();
     const VarType t = VarTypeOf(v);
     const qint32 type = item->TypeID();
-    if (!m_ctlCurrentEdit) {
+    if (item->Mixed()) {
+        item->SetText(QString());
+    } else if (!m_ctlCurrentEdit) {
         try {
             if (type == PROPTYPE_LIST) {
                 if (t == VarType::String) {
@@ -602,7 +502,7 @@ void uctlPropertyGrid::RefreshRow(qint32 lGridRow, const PropertyItemRef& item) 
         }
     }
     QString display = item->Text();
-    if (type == PROPTYPE_DIALOG && t != VarType::Empty) {
+    if (type == PROPTYPE_DIALOG && t != VarType::Empty && !item->Mixed()) {
         try {
             display = CStr(v);
         } catch (const clsError&) {
@@ -611,6 +511,7 @@ void uctlPropertyGrid::RefreshRow(qint32 lGridRow, const PropertyItemRef& item) 
     emit FormatText(item, display);
     item->SetText(display);
     m_mdlRows->SetCell(lGridRow, 1, display);
+    m_mdlRows->SetSwatch(lGridRow, SwatchColour(lGridRow).value_or(QColor()));
 }
 
 // ---------------------------------------------------------------- layout
@@ -627,8 +528,10 @@ void uctlPropertyGrid::ArrangeControls() {
     const int W = width();
     const int H = height();
     const int helpPx = m_lHelpFrameSize > 0 ? TwipsToPixelsY(m_lHelpFrameSize) : 0;
-    const int listH = qMax(0, H - helpPx);
-    m_grdGrid->setGeometry(0, 0, W, listH);
+    const int filterH = m_txtFilter->sizeHint().height();
+    m_txtFilter->setGeometry(0, 0, W, filterH);
+    const int listH = qMax(0, H - helpPx - filterH);
+    m_grdGrid->setGeometry(0, filterH, W, listH);
     m_grdGrid->setColumnWidth(0, TwipsToPixelsX(m_lNameColumSize));
     if (helpPx <= 0) {
         m_fraHelp->hide();
@@ -636,7 +539,7 @@ void uctlPropertyGrid::ArrangeControls() {
     }
     const int gap = TwipsToPixelsY(60);
     const int frameH = qMax(0, helpPx - gap);
-    m_fraHelp->setGeometry(0, listH + gap, W, frameH);
+    m_fraHelp->setGeometry(0, filterH + listH + gap, W, frameH);
     const int x = TwipsToPixelsX(60);
     const int captionTop = TwipsToPixelsY(60);
     const int textTop = TwipsToPixelsY(280);
@@ -689,7 +592,7 @@ QWidget* uctlPropertyGrid::CreateEditor(QWidget* parent) {
                 }
             }
         }
-        cmb->setCurrentIndex(selected);
+        cmb->setCurrentIndex(item->Mixed() ? -1 : selected);
         connect(cmb, &QComboBox::activated, this, [this, cmb] {
             if (m_ctlCurrentEdit == cmb) EditControlHide(true, true);
         });
@@ -748,6 +651,7 @@ void uctlPropertyGrid::EditControlShow(qint16 KeyAscii) {
     const PropertyItemRef item = ItemOfGridRow(row);
     if (!item) return;
     m_vOldValue = item->Value();
+    m_bEditMixed = item->Mixed();
     m_lEditType = item->TypeID();
     if (m_lEditType < PROPTYPE_TEXT || m_lEditType > PROPTYPE_DIALOG) {
         m_lEditType = 0;
@@ -801,8 +705,17 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
     const PropertyItemRef editedItem = ItemOfGridRow(row);
     const qint32 editType = m_lEditType;
     const bool overDialog = std::exchange(m_bTypedOverDialog, false);
+    const bool mixed = std::exchange(m_bEditMixed, false);
     QString text;
     QVariant itemData;
+    // A row of differing values left as it opened (nothing chosen, nothing
+    // typed) keeps every object's own value.
+    if (bCommit && mixed) {
+        if (auto* cmb = qobject_cast<QComboBox*>(editor))
+            bCommit = cmb->isEditable() ? !cmb->currentText().isEmpty() : cmb->currentIndex() >= 0;
+        else if (auto* txt = qobject_cast<QLineEdit*>(editor))
+            bCommit = !txt->text().isEmpty();
+    }
     if (bCommit) {
         if (qobject_cast<QToolButton*>(editor)) {
             text = editedItem ? editedItem->Text() : QString();
@@ -849,7 +762,10 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
                         clsMessageService::Instance().Show(r);
                     }
                 }
-                if (ValueChanged(item->Value(), m_vOldValue)) emit Commit(item);
+                if (mixed || ValueChanged(item->Value(), m_vOldValue)) {
+                    item->SetMixed(false);
+                    emit Commit(item);
+                }
                 RefreshRow(row, ItemOfGridRow(row));
             }
         }
@@ -875,6 +791,7 @@ void uctlPropertyGrid::RunCustomEdit(const std::optional<QString>& strNewText) {
     }
     if (commit) {
         item->SetText(text);
+        item->SetMixed(false);
         emit Commit(item);
     }
     RefreshRow(Row(), ItemOfGridRow(Row()));
@@ -944,6 +861,7 @@ bool uctlPropertyGrid::EditorEvent(QWidget* editor, QEvent* event) {
 
 bool uctlPropertyGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_grdGrid) return ListKeyEvent(event);
+    if (watched == m_txtFilter) return FilterEvent(event);
     return QWidget::eventFilter(watched, event);
 }
 

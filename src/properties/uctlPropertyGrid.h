@@ -16,6 +16,15 @@
 // opens txtEdit in place instead, starting with that key (a dialog that opened on
 // the key would miss the keys typed while it appears); its text replaces the value
 // part, the row's binding (";#" and after) stays, and it commits as the dialog does.
+// A row standing for several objects that differ (Mixed) shows no value.
+//
+// Above the list a filter box (txtFilter) narrows the rows to those whose name
+// holds its text, in any case; the filter stays while the rows are filled again
+// (another selection). Ctrl+F anywhere in the grid's window goes to it (while the
+// grid is shown); Down or Enter in
+// it goes to the first row shown, Esc empties it. Rows the host names as colour
+// rows (SetColourRows) show a swatch of their colour before the number.
+//
 // Only one editor is open at
 // a time; the list's delegate creates it when the grid opens it and the grid alone
 // closes it (EditControlHide), so every way of leaving an editor passes through
@@ -25,9 +34,11 @@
 // signal arguments passed by reference (Cancel, NewString, Text) must be handled
 // by direct connections.
 #include "properties/clsPropertyGridItems.h"
+#include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QTableView;
@@ -35,6 +46,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QComboBox;
+class QLineEdit;
 
 namespace qv {
 
@@ -123,6 +135,24 @@ public:
     QFont Font() const { return m_oMyFont; }
     void SetFont(const QFont& oArg);
 
+    // ---- the filter box
+    QString Filter() const;
+    // Sets the filter box's text (the rows follow at once).
+    void SetFilter(const QString& strText);
+    QLineEdit* FilterBox() const { return m_txtFilter; }
+    // False for a row the filter hides (and for no row at all).
+    bool RowShown(qint32 lRow) const;
+
+    // ---- colour rows
+    // Names the rows that hold a colour number (red in the lowest byte, system
+    // colours from &H80000000); none by default.
+    using ColourRowRule = std::function<bool(const clsPropertyGridItem&)>;
+    void SetColourRows(ColourRowRule fnRule);
+    // The colour a row's swatch shows: its value part (before a binding) read as
+    // a colour number. None for other rows, mixed rows and texts that are no
+    // colour number.
+    std::optional<QColor> SwatchColour(qint32 lRow) const;
+
     // ---- for the host's and tests' eyes ----
     qint32 RowCount() const;
     // Text of a cell (column 0 name, 1 value); empty outside the list.
@@ -178,6 +208,10 @@ private:
     qint32 GridRowOf(const QVariant& vntIndexKey) const; // -1 when none
     void ShowHelp(const PropertyItemRef& item);
     void ApplyFontToParts();
+    // Shows or hides one row (all rows: -1) by the filter; a hidden current row
+    // gives its place to the first row shown.
+    void ApplyFilter(qint32 lRow = -1);
+    bool FilterEvent(QEvent* event);
 
     // Called by the list and its delegate.
     QWidget* CreateEditor(QWidget* parent);
@@ -198,6 +232,8 @@ private:
     QFrame* m_fraHelp = nullptr;
     QLabel* m_lblCaption = nullptr;
     QPlainTextEdit* m_txtDescription = nullptr;
+    QLineEdit* m_txtFilter = nullptr;
+    ColourRowRule m_fnColourRow;
     QPointer<QWidget> m_ctlCurrentEdit;
     PropertyItemsRef m_colItems;
 
@@ -214,6 +250,7 @@ private:
     QString m_strDropText;
     Qt::MouseButtons m_nMouseButton;
     qint16 m_nPreKeyAscii = 0;
+    bool m_bEditMixed = false;       // the open editor's row stands for differing values
     bool m_bTypedOverDialog = false; // txtEdit open in place on a dialog row
     QString m_strKeptBinding;        // that row's binding part, kept through the edit
     qint32 m_lNextIndex = 0;

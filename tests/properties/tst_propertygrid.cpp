@@ -483,11 +483,16 @@ private slots:
         QCOMPARE(m_grid->HelpFrameSize(), size);
         QCOMPARE(m_grid->HelpFrame()->isVisible(), shown);
         const int listH = m_grid->GridControl()->height();
+        // The filter box sits above the list, as wide as the grid.
+        const int filterH = m_grid->FilterBox()->height();
+        QCOMPARE(m_grid->FilterBox()->geometry().top(), 0);
+        QCOMPARE(m_grid->FilterBox()->width(), m_grid->width());
+        QCOMPARE(m_grid->GridControl()->geometry().top(), filterH);
         if (shown) {
-            QCOMPARE(listH, m_grid->height() - TwipsToPixelsY(size));
-            QVERIFY(m_grid->HelpFrame()->geometry().top() > listH);
+            QCOMPARE(listH, m_grid->height() - TwipsToPixelsY(size) - filterH);
+            QVERIFY(m_grid->HelpFrame()->geometry().top() > filterH + listH);
         } else {
-            QCOMPARE(listH, m_grid->height());
+            QCOMPARE(listH, m_grid->height() - filterH);
         }
         m_grid->SetNameColumSize(1400);
         m_grid->SetNameColumSize(-1);
@@ -509,6 +514,159 @@ private slots:
         m_grid->SetRow(1);
         Type(QStringLiteral("a"));
         QCOMPARE(m_grid->CurrentEditControl()->font().family(), QStringLiteral("DejaVu Serif"));
+    }
+
+    // Rows standing for several objects whose values differ: blank, and what the
+    // user does with them. Any accepted edit commits (even the first object's
+    // own value, which others do not hold); leaving without an entry commits
+    // nothing; the first typed key is the text's first.
+    void mixedRows_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("how"); // "keys", "choose N", "leave"
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("commits");
+        QTest::newRow("whole row: typed") << 3 << "keys" << "2400\r" << QVariant(2400) << 1;
+        QTest::newRow("whole row: the first object's value") << 3 << "keys" << "500\r" << QVariant(500) << 1;
+        QTest::newRow("whole row: opened and left") << 3 << "keys" << "\r\r" << QVariant(500) << 0;
+        QTest::newRow("whole row: Esc") << 3 << "keys" << "7\x1b" << QVariant(500) << 0;
+        QTest::newRow("text row: typed") << 1 << "keys" << "Pump\r" << QVariant("Pump") << 1;
+        // The host takes the text as the value (AfterEdit): here the text it got.
+        QTest::newRow("dialog row: typed in place") << 8 << "keys" << "&HFF00\r" << QVariant() << 1;
+        QTest::newRow("yes/no: choose False") << 2 << "choose 0" << "" << QVariant(false) << 1;
+        QTest::newRow("list: the first object's entry") << 6 << "choose 2" << "" << QVariant(2) << 1;
+        QTest::newRow("list: opened and left") << 6 << "leave" << "" << QVariant(2) << 0;
+    }
+    void mixedRows() {
+        QFETCH(int, row);
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QVariant, value);
+        QFETCH(int, commits);
+        const PropertyItemRef item = m_grid->FindItem(row);
+        item->SetMixed(true);
+        m_grid->RefreshPropertyItem(row);
+        QCOMPARE(m_grid->CellText(row, 1), QString());
+        if (how == QLatin1String("keys")) {
+            m_grid->SetRow(row);
+            Type(input.left(1));
+            if (input.at(0).isLetterOrNumber() || input.at(0) == QLatin1Char('&')) {
+                QVERIFY(TextEditor());
+                QCOMPARE(TextEditor()->text(), input.left(1));
+            }
+            Type(input.mid(1));
+        } else {
+            ClickRow(row);
+            ClickRow(row);
+            auto* cmb = qobject_cast<QComboBox*>(m_grid->CurrentEditControl());
+            QVERIFY(cmb);
+            // Nothing chosen yet: the objects hold different entries.
+            QCOMPARE(cmb->currentIndex(), -1);
+            cmb->hidePopup();
+            if (how == QLatin1String("leave")) {
+                QTest::keyClick(cmb, Qt::Key_Return);
+            } else {
+                const int choose = how.mid(7).toInt();
+                cmb->setCurrentIndex(choose);
+                emit cmb->activated(choose);
+            }
+        }
+        QVERIFY(!m_grid->CurrentEditControl());
+        QCOMPARE(m_log.lCommit, commits);
+        if (commits && !value.isValid()) {
+            QCOMPARE(m_log.strAfterEditText, input.chopped(1));
+            QVERIFY(!item->Mixed());
+        } else if (commits) {
+            QCOMPARE(item->Value(), value);
+            QVERIFY(!item->Mixed());
+            QVERIFY(!m_grid->CellText(row, 1).isEmpty());
+        } else {
+            QVERIFY(item->Mixed());
+            QCOMPARE(m_grid->CellText(row, 1), QString());
+        }
+        QVERIFY(m_prompts.isEmpty());
+    }
+
+    // The filter box: typed keys narrow the rows by name in any case, the keys
+    // lead from it to the rows and back, Esc empties it, and it outlasts a refill.
+    void filter() {
+        QLineEdit* box = m_grid->FilterBox();
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->placeholderText().isEmpty());
+        // Ctrl+F in the list goes to the box.
+        m_grid->SetRow(3);
+        QTest::keyClick(m_grid->GridControl(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, QStringLiteral("A"));
+        QStringList shown;
+        for (int r = 0; r < m_grid->RowCount(); ++r)
+            if (m_grid->RowShown(r)) shown << m_grid->CellText(r, 0);
+        QCOMPARE(shown, (QStringList{"Name", "Caption", "Flag", "Mask", "Ratio", "Align"}));
+        QTest::keyClicks(box, QStringLiteral("Ti"));
+        shown.clear();
+        for (int r = 0; r < m_grid->RowCount(); ++r)
+            if (m_grid->RowShown(r)) shown << m_grid->CellText(r, 0);
+        QCOMPARE(shown, (QStringList{"Ratio"}));
+        // The current row went with the filter to the one left.
+        QCOMPARE(m_grid->Row(), 5);
+        // Down leads to it; a typed key edits it there.
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), m_grid->GridControl());
+        Type(QStringLiteral("3\r"));
+        QCOMPARE(m_grid->FindItem(5)->Value(), QVariant(3.0));
+        QCOMPARE(m_log.lCommit, 1);
+        // A refill (another selection) keeps the filter.
+        m_grid->Clear();
+        Fill();
+        QCOMPARE(m_grid->Filter(), QStringLiteral("ATi"));
+        QVERIFY(m_grid->RowShown(5));
+        QVERIFY(!m_grid->RowShown(1));
+        // Nothing matches: no row; Esc empties the box and every row is back.
+        QTest::keyClick(m_grid->GridControl(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("zz"));
+        for (int r = 0; r < m_grid->RowCount(); ++r) QVERIFY(!m_grid->RowShown(r));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(m_grid->Filter(), QString());
+        for (int r = 0; r < m_grid->RowCount(); ++r) QVERIFY(m_grid->RowShown(r));
+    }
+
+    // Colour rows show a swatch of their colour; its middle pixel is drawn in it.
+    void swatch_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("mixed");
+        QTest::addColumn<QColor>("colour"); // invalid: no swatch
+        QTest::newRow("red") << "&HFF" << false << QColor(255, 0, 0);
+        QTest::newRow("blue, decimal") << "16711680" << false << QColor(0, 0, 255);
+        QTest::newRow("green with a binding") << "&HFF00;#+3" << false << QColor(0, 255, 0);
+        QTest::newRow("system colour") << "&H80000005" << false << QApplication::palette().color(QPalette::Base);
+        QTest::newRow("no colour number") << "pink" << false << QColor();
+        QTest::newRow("differing values") << "&HFF" << true << QColor();
+    }
+    void swatch() {
+        QFETCH(QString, value);
+        QFETCH(bool, mixed);
+        QFETCH(QColor, colour);
+        m_grid->SetColourRows([](const clsPropertyGridItem& row) { return row.Tag().toInt() == 3; });
+        const PropertyItemRef item = m_grid->FindItem(8);
+        item->SetValue(value);
+        item->SetMixed(mixed);
+        m_grid->RefreshPropertyItem(8);
+        QCOMPARE(m_grid->SwatchColour(8).value_or(QColor()), colour);
+        // Rows the host does not name have none.
+        QVERIFY(!m_grid->SwatchColour(1));
+        QTableView* v = m_grid->GridControl();
+        const QRect cell = v->visualRect(v->model()->index(8, 1));
+        const QImage shot = v->viewport()->grab().toImage();
+        // The swatch sits at the cell's left, before the number.
+        const QRect left(cell.left() + 2, cell.top() + 2, cell.height(), cell.height() - 4);
+        int hits = 0;
+        for (int x = left.left(); x <= left.right(); ++x)
+            for (int y = left.top(); y <= left.bottom(); ++y)
+                if (colour.isValid() && QColor(shot.pixel(x, y)) == colour) ++hits;
+        if (colour.isValid()) QVERIFY2(hits > 20, qPrintable(QString::number(hits)));
+        else QCOMPARE(hits, 0);
+        // The number stays in the cell beside it.
+        QCOMPARE(m_grid->CellText(8, 1), mixed ? QString() : value);
     }
 };
 

@@ -209,7 +209,8 @@ void clsZOrderCommand::Undo() { ApplyStackingOrder(*Window(), m_page, m_before);
 void clsZOrderCommand::Redo() { ApplyStackingOrder(*Window(), m_page, m_after); }
 
 bool RecordPropertyCommit(IDesignHost& w, clsObject* obj, const QString& strProperty,
-                          const std::function<bool()>& fnCommit) {
+                          const std::function<bool()>& fnCommit,
+                          const std::function<void(std::unique_ptr<clsDesignCommand>)>& fnRecord) {
     if (!fnCommit) return false;
     PageRef page;
     CtrlRef model;
@@ -230,7 +231,8 @@ bool RecordPropertyCommit(IDesignHost& w, clsObject* obj, const QString& strProp
                                : static_cast<clsPagePropertyCommand&>(*cmd).Committed();
     if (!changed) return ok;
     cmd->MarkApplied();
-    w.History().Push(std::move(cmd));
+    if (fnRecord) fnRecord(std::move(cmd));
+    else w.History().Push(std::move(cmd));
     return ok;
 }
 

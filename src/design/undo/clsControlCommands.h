@@ -159,9 +159,11 @@ private:
 
 // Records a property commit of a page or a control model as one step: takes the
 // snapshot, runs fnCommit (which writes the property and does its follow-ups; its
-// result says whether the commit went through) and pushes what changed. The
-// result is fnCommit's.
+// result says whether the commit went through) and pushes what changed — or,
+// when fnRecord is given, hands the applied step to it (a group gathering the
+// commits of several objects). The result is fnCommit's.
 bool RecordPropertyCommit(IDesignHost& w, clsObject* obj, const QString& strProperty,
-                          const std::function<bool()>& fnCommit);
+                          const std::function<bool()>& fnCommit,
+                          const std::function<void(std::unique_ptr<clsDesignCommand>)>& fnRecord = {});
 
 } // namespace qv
