@@ -253,6 +253,8 @@ void tst_multiproperty::commitOnSelection_data() {
         << "Label_1 Label_2" << "Alignment" << QStringList{"0", "2"} << "" << "choose 1" << "" << "1" << QColor();
     QTest::newRow("list, differing: the first one's entry")
         << "Label_1 Label_2" << "Alignment" << QStringList{"0", "2"} << "" << "choose 0" << "" << "0" << QColor();
+    QTest::newRow("list on text boxes, which redraw their text: chosen")
+        << "Text_1 Text_2" << "Alignment" << QStringList{"0", "2"} << "" << "choose 1" << "" << "1" << QColor();
     QTest::newRow("yes/no, differing: chosen")
         << "Text_1 Text_2" << "Locked" << QStringList{"False", "True"} << "" << "choose 1" << "" << "true"
         << QColor();
