@@ -24,7 +24,10 @@
 //         the same run (the changed values read with the sqlite3 C API every
 //         100 ms, N framed numbers drawn with a QPainter into an image, no widgets;
 //         the frame of eight fillRects). Each side in a process of its own, rounds
-//         in turns; the writer's CPU is its own process's.
+//         in turns; the writer's CPU is its own process's. Also the CPU per tick of
+//         the timer (a tenth of it is the core at a full 10 ticks a second: a busy
+//         machine lets fewer ticks through) and the share of the labels painted
+//         with a new value per tick.
 //
 // Usage: bench_pagescale [all|open|run|soak] [seconds per run (8)] [soak seconds (60)]
 //        bench_pagescale live [seconds per round (20)] [rounds (3)] [labels (5000)]
@@ -450,9 +453,13 @@ int LiveWriter(const QString& db, int n) {
     for (int i = 1; i <= n; ++i) tenths[size_t((i * 7919) % 10)].push_back(i);
     QElapsedTimer clock;
     clock.start();
+    // While a side opens the store, the writer waits (DB.pause exists): a store
+    // locked at every moment would fail the opening, which is not what is measured.
+    const QString pause = db + QStringLiteral(".pause");
     for (qint64 step = 0;; ++step) {
         const qint64 due = step * 10;
         if (const qint64 wait = due - clock.elapsed(); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
+        if (QFile::exists(pause)) continue;
         sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i : tenths[size_t(step % 10)]) {
             sqlite3_bind_int(upd, 1, i);
@@ -468,6 +475,8 @@ int LiveWriter(const QString& db, int n) {
 struct LiveResult {
     double dCpuS = 0, dWallS = 0, dTicks = 0, dPeakMb = 0, dPainted = 0;
     double Core() const { return dWallS > 0 ? dCpuS / dWallS : 0; }
+    // CPU per tick of the timer; at 10 ticks a second, a tenth of it is the core.
+    double MsPerTick() const { return dTicks > 0 ? dCpuS * 1000 / dTicks : 0; }
 };
 
 void PrintLive(const LiveResult& r) {
@@ -503,6 +512,7 @@ LiveResult LiveRun(const QString& panel, const QString& db, int n, int seconds, 
     Settle();
     w->PanelStart();
     Settle();
+    QFile::remove(db + QStringLiteral(".pause"));
     // A second to settle, with the labels' paints counted (all of them should be
     // painted at every tick); the measured window without the counter.
     QCoreApplication::instance()->installEventFilter(&paints);
@@ -511,8 +521,15 @@ LiveResult LiveRun(const QString& panel, const QString& db, int n, int seconds, 
     Wait(1000);
     QCoreApplication::instance()->removeEventFilter(&paints);
     LiveResult r;
-    r.dPainted = double(paints.llLabels) / std::max(1, cc->lTicks) / n;
+    if (paints.llLabels == 0) std::fprintf(stderr, "live-run: no label painted while settling\n");
     cc->lTicks = 0;
+    // Captions laid out: each label painted with a new value lays its caption out once.
+    auto layouts = [&] {
+        qint64 sum = 0;
+        for (const uctlLabel* l : w->findChildren<uctlLabel*>()) sum += l->CaptionLayouts();
+        return sum;
+    };
+    const qint64 layoutsBefore = layouts();
     QElapsedTimer wall;
     wall.start();
     const double c0 = CpuMs();
@@ -520,6 +537,7 @@ LiveResult LiveRun(const QString& panel, const QString& db, int n, int seconds, 
     r.dCpuS = (CpuMs() - c0) / 1000;
     r.dWallS = wall.nsecsElapsed() / 1e9;
     r.dTicks = cc->lTicks;
+    r.dPainted = double(layouts() - layoutsBefore) / std::max(1, cc->lTicks) / n;
     r.dPeakMb = ResidentMb("VmHWM:");
     w->PanelStop();
     return r;
@@ -533,6 +551,7 @@ LiveResult LiveFloor(const QString& db, int n, int seconds) {
     sqlite3_busy_timeout(reader, 5000);
     sqlite3_stmt* changed = nullptr;
     sqlite3_prepare_v2(reader, "SELECT idx, value, chg FROM vars WHERE chg > ?1", -1, &changed, nullptr);
+    QFile::remove(db + QStringLiteral(".pause"));
     qint64 seenChg = 0;
     std::vector<qint64> values(size_t(n) + 1, 0);
     const QRect last = LiveCell(n - 1);
@@ -613,19 +632,23 @@ void BenchLive(const QString& dir, int seconds, int rounds, int n) {
     std::printf("\nlive: %d framed labels on SQLite, all in view, each changed every 100 ms at its own phase; "
                 "%d rounds of %d s\n",
                 n, rounds, seconds);
-    std::printf("%-8s %6s %8s %8s %10s %10s %10s\n", "round", "side", "cpu s", "wall s", "ticks/s", "core",
-                "peak MB");
+    std::printf("%-8s %7s %8s %8s %8s %12s %8s %12s %8s %10s\n", "round", "side", "cpu s", "wall s", "ticks/s",
+                "painted/tick", "core", "ms/tick", "core@10", "peak MB");
     std::vector<LiveResult> q, f;
+    const auto paused = [&](const QStringList& args) {
+        QFile pause(db + QStringLiteral(".pause"));
+        pause.open(QIODevice::WriteOnly);
+        pause.close();
+        return LiveChild(args);
+    };
     for (int round = 1; round <= rounds; ++round) {
         const QString secs = QString::number(seconds), count = QString::number(n);
-        f.push_back(LiveChild({QStringLiteral("live-floor"), db, count, secs}));
-        q.push_back(LiveChild({QStringLiteral("live-run"), panel, db, count, secs}));
+        f.push_back(paused({QStringLiteral("live-floor"), db, count, secs}));
+        q.push_back(paused({QStringLiteral("live-run"), panel, db, count, secs}));
         for (const auto& [side, r] : {std::pair{"floor", f.back()}, std::pair{"quorvel", q.back()}})
-            std::printf("%-8d %6s %8.2f %8.2f %10.1f %10.3f %10.0f%s\n", round, side, r.dCpuS, r.dWallS,
-                        r.dTicks / std::max(1e-9, r.dWallS), r.Core(), r.dPeakMb,
-                        r.dPainted < 0.99 ? qPrintable(QStringLiteral("   (%1 of the labels painted per tick)")
-                                                           .arg(r.dPainted, 0, 'f', 2))
-                                          : "");
+            std::printf("%-8d %7s %8.2f %8.2f %8.1f %12.2f %8.3f %12.1f %8.3f %10.0f\n", round, side, r.dCpuS,
+                        r.dWallS, r.dTicks / std::max(1e-9, r.dWallS), r.dPainted, r.Core(), r.MsPerTick(),
+                        r.MsPerTick() / 100, r.dPeakMb);
     }
     writer.kill();
     writer.waitForFinished();
@@ -636,8 +659,13 @@ void BenchLive(const QString& dir, int seconds, int rounds, int n) {
     std::vector<double> qc, fc, qm, fm;
     for (const LiveResult& r : q) qc.push_back(r.Core()), qm.push_back(r.dPeakMb);
     for (const LiveResult& r : f) fc.push_back(r.Core()), fm.push_back(r.dPeakMb);
-    std::printf("median: quorvel %.3f core, peak %.0f MB; floor %.3f core, peak %.0f MB; quorvel / floor %.2fx CPU\n",
-                median(qc), median(qm), median(fc), median(fm), median(qc) / std::max(1e-9, median(fc)));
+    std::vector<double> qt, ft;
+    for (const LiveResult& r : q) qt.push_back(r.MsPerTick());
+    for (const LiveResult& r : f) ft.push_back(r.MsPerTick());
+    std::printf("median: quorvel %.3f core, %.1f ms per tick, peak %.0f MB; floor %.3f core, %.1f ms per tick, peak %.0f "
+                "MB; quorvel / floor %.2fx CPU per second, %.2fx per tick\n",
+                median(qc), median(qt), median(qm), median(fc), median(ft), median(fm),
+                median(qc) / std::max(1e-9, median(fc)), median(qt) / std::max(1e-9, median(ft)));
 }
 
 } // namespace

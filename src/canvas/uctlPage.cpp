@@ -928,7 +928,11 @@ bool uctlPage::eventFilter(QObject* watched, QEvent* event) {
     if (m_bEnding) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
-    if (event->type() == QEvent::Paint && !qobject_cast<uctlImage*>(w) && PaintOneShotRect(w, event)) return true;
+    if (event->type() == QEvent::Paint) {
+        // Every label of a live page passes here at every tick: a box to draw over
+        // a window is rare, and nothing else here wants a paint.
+        return !m_hashOneShot.isEmpty() && !qobject_cast<uctlImage*>(w) && PaintOneShotRect(w, event);
+    }
     if (m_cInput->Filter(w, event)) return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && !m_bMode &&
         LiveControlOf(w) == w)
