@@ -263,6 +263,28 @@ void clsDesignGestures::MouseMove(const QPoint& ptGlobal) {
     }
 }
 
+// ============================================================ drops from the toolbox
+
+bool clsDesignGestures::CanDrop(qint32 kind) const {
+    const auto page = m_canvas.Page();
+    return m_canvas.m_bMode && !Active() && kind >= 0 && kind < KIND_COUNT && m_canvas.m_pChanges && page &&
+           !page->Locked();
+}
+
+QWidget* clsDesignGestures::DropControl(qint32 kind, const QPoint& ptGlobal) {
+    if (!CanDrop(kind)) return nullptr;
+    const CtrlRef model = m_canvas.NewControlBySelectType(kind);
+    if (!model) return nullptr;
+    const QPoint p = SurfacePoint(ptGlobal, true);
+    const QRect rc = SnappedRect(QRect(RoundToLong(p.x() * TwipsPerPixelX()), RoundToLong(p.y() * TwipsPerPixelY()),
+                                       model->m_lWidth, model->m_lHeight),
+                                 true); // the place snaps; the kind's own size stays
+    QWidget* ctl = m_canvas.m_pChanges->DrawControl(m_canvas, kind, rc);
+    if (ctl) m_canvas.SelectByDesignPress(ctl);
+    m_canvas.AllRefresh();
+    return ctl;
+}
+
 // ============================================================ releases
 
 void clsDesignGestures::MouseRelease(const QPoint& ptGlobal) {

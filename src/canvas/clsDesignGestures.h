@@ -61,6 +61,13 @@ public:
     void SurfacePress(const QPoint& ptGlobal, Qt::KeyboardModifiers mods = {});
     // A left press on handle 0-7: starts sizing an unlocked current control.
     void HandlePress(int iHandle, const QPoint& ptGlobal);
+    // A control of a kind 0-16 dragged from the toolbox and dropped at a point
+    // (global): made with its kind's size, its top-left at the point snapped to
+    // the grid, chosen; one change. Nothing on a locked page, outside design
+    // mode or while another gesture runs. The control made, or null.
+    QWidget* DropControl(qint32 kind, const QPoint& ptGlobal);
+    // Whether a drop of that kind would be taken now (the drag's cursor says so).
+    bool CanDrop(qint32 kind) const;
     // The mouse moved, or the left button went up, while a gesture runs.
     void MouseMove(const QPoint& ptGlobal);
     void MouseRelease(const QPoint& ptGlobal);

@@ -5,6 +5,8 @@
 #include "platform/modLocale.h"
 #include "platform/modWindows.h"
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,7 +14,26 @@
 
 namespace qv {
 
-clsDesignInput::clsDesignInput(uctlPage& canvas) : m_canvas(canvas) {}
+clsDesignInput::clsDesignInput(uctlPage& canvas) : m_canvas(canvas) {
+    // Drops on the live controls come up to the surface unless a control takes
+    // drops itself (a text box); those are passed here by the subclasser.
+    m_canvas.m_picCanvas->setAcceptDrops(true);
+}
+
+bool clsDesignInput::DragEvent(QWidget* w, QEvent* event) {
+    auto* de = static_cast<QDropEvent*>(event);
+    bool ok = false;
+    const QByteArray data = de->mimeData() ? de->mimeData()->data(QLatin1String(kControlKindMime)) : QByteArray();
+    const qint32 kind = data.size() <= 2 ? data.toInt(&ok) : -1;
+    if (!ok || !m_canvas.m_cGestures->CanDrop(kind)) {
+        de->ignore();
+        return true;
+    }
+    de->setDropAction(Qt::CopyAction);
+    de->accept();
+    if (event->type() == QEvent::Drop) m_canvas.m_cGestures->DropControl(kind, w->mapToGlobal(de->position().toPoint()));
+    return true;
+}
 
 bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
     uctlPage& c = m_canvas;
@@ -27,6 +48,9 @@ bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
     }
     if (w != c.m_picCanvas) return false;
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return DragEvent(w, event);
     case QEvent::ContextMenu:
         if (!c.m_bMode) return false;
         emit c.DesignContextMenu(nullptr, static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -116,14 +140,18 @@ void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32&
     }
     if (uMsg > QVMSG_QEVENT) {
         switch (QEvent::Type(uMsg - QVMSG_QEVENT)) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            Cancel = true;
+            if (event && event->type() == QEvent::Type(uMsg - QVMSG_QEVENT))
+                if (QWidget* target = WidgetFromHwnd(hwnd)) DragEvent(target, event);
+            return;
         case QEvent::MouseButtonPress:   // buttons beyond left, right and middle
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::ShortcutOverride:
         case QEvent::InputMethod:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
         case QEvent::TabletPress:
         case QEvent::TouchBegin:
             Cancel = true;

@@ -15,6 +15,11 @@
 // grid); Ctrl+Tab and Ctrl+Shift+Tab move the focus out of the canvas, where Tab
 // would in any other widget.
 //
+// A control kind dragged from the toolbox (kControlKindMime, the kind's number
+// 0-16 in decimal) is taken over the surface and over any live control in design
+// mode on an unlocked page, and dropped as a new control (clsDesignGestures::
+// DropControl); anything else dragged is refused.
+//
 // The canvas keeps its event filter and its subclasser's messages and hands
 // them here; what is not design input (run-mode keys of the live controls, the
 // area box painted over a window) stays with the canvas.
@@ -33,6 +38,8 @@ class uctlPage;
 
 class clsDesignInput {
 public:
+    static constexpr const char* kControlKindMime = "application/x-quorvel-control-kind";
+
     explicit clsDesignInput(uctlPage& canvas);
     clsDesignInput(const clsDesignInput&) = delete;
     clsDesignInput& operator=(const clsDesignInput&) = delete;
@@ -56,6 +63,9 @@ public:
 
 private:
     void ClearToPage();
+    // A drag entering, moving over or dropped on w (the surface or a live
+    // control); always consumed.
+    bool DragEvent(QWidget* w, QEvent* event);
     bool GestureMouseEvent(QWidget* w, QEvent* event);
 
     uctlPage& m_canvas;

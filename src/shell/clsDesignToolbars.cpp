@@ -1,4 +1,10 @@
 #include "shell/clsDesignToolbars.h"
+#include "canvas/clsDesignInput.h"
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QAction>
 #include <QLabel>
 #include <QToolBar>
@@ -92,6 +98,44 @@ clsDesignToolbars::clsDesignToolbars(QWidget* client, std::function<void(const Q
         });
         m_toolButtons.insert(key, a);
         m_toolOrder.append(a);
+        if (m_toolOrder.size() > 1)
+            if (QWidget* button = m_tbrToolBox->widgetForAction(a)) {
+                button->setProperty("qvToolKind", int(m_toolOrder.size() - 2));
+                button->installEventFilter(this);
+            }
+    }
+}
+
+bool clsDesignToolbars::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QWidget*>(watched);
+    if (!button) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton) return false;
+        m_wDragButton = button;
+        m_ptDragStart = me->position().toPoint();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: m_wDragButton = nullptr; return false;
+    case QEvent::MouseMove: {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (m_wDragButton != button || !(me->buttons() & Qt::LeftButton) || !button->isEnabled() ||
+            (me->position().toPoint() - m_ptDragStart).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        m_wDragButton = nullptr;
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(clsDesignInput::kControlKindMime),
+                      QByteArray::number(button->property("qvToolKind").toInt()));
+        auto* drag = new QDrag(button);
+        drag->setMimeData(mime);
+        if (auto* tb = qobject_cast<QToolButton*>(button)) drag->setPixmap(tb->icon().pixmap(tb->iconSize()));
+        // The button saw its press but will not see the release, which ends the drag.
+        if (auto* tb = qobject_cast<QToolButton*>(button)) tb->setDown(false);
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+        return true;
+    }
+    default: return false;
     }
 }
 

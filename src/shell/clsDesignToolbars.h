@@ -8,7 +8,10 @@
 // It builds both on the window's client area, keeps their buttons by key, and
 // enables them from the window's state (Refresh); what a click on an edit button
 // does is the window's (the command callback gets the button's key), choosing a
-// tool calls the tool callback after the choice is made.
+// tool calls the tool callback after the choice is made. A control kind's button
+// can also be dragged onto a page canvas: the drag carries the kind
+// (clsDesignInput::kControlKindMime) and the canvas makes the control where it
+// is dropped; the chosen tool stays as it was.
 //
 // Ownership: the toolbars are children of the client widget given (Qt parent
 // chain), so they live as long as the window; this object owns nothing else.
@@ -17,6 +20,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -58,7 +62,13 @@ public:
     // A picture of the icon set by name ("Lock", "toolbox/Label" ...).
     static QIcon Picture(const QString& strName);
 
+protected:
+    // Presses and moves on the kinds' buttons, to start their drags.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QPoint m_ptDragStart;
+    QWidget* m_wDragButton = nullptr; // the kind's button pressed, until released
     QToolBar* m_tbrEdit = nullptr;
     QToolBar* m_tbrToolBox = nullptr;
     QLabel* m_lblInfo = nullptr;

@@ -1,0 +1,225 @@
+// Placing controls on a page in the real main window beyond drawing them:
+// dropping a kind dragged from the toolbox (on the empty surface, on a drawn
+// control, on a text box that takes drops itself; refused on a locked page, in
+// run mode and for anything that is no control kind), and the alignment guides
+// that pull a moved or sized control onto another's edges and centres.
+//
+// The drops are the window system's drag events sent to the widget under the
+// point (QDrag's own loop needs a real pointer: the end-to-end test
+// e2e_canvas_placing.sh drags from the toolbox with the X server's mouse). Mouse
+// input goes through the window system (QTEST_QPA_MOUSE_HANDLING).
+#define QTEST_QPA_MOUSE_HANDLING
+#include "support/TestHome.h"
+#include "canvas/clsDesignInput.h"
+#include "canvas/uctlPage.h"
+#include "model/clsCtrlBase.h"
+#include "model/clsPage.h"
+#include "model/clsPages.h"
+#include "model/modModels.h"
+#include "platform/clsCollection.h"
+#include "platform/modUnits.h"
+#include "design/clsDesignHistory.h"
+#include "shell/frmFormDsgn.h"
+#include "shell/modGlobals.h"
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+QPoint Px(qint32 twipsX, qint32 twipsY) { return QPoint(TwipsToPixelsX(twipsX), TwipsToPixelsY(twipsY)); }
+
+QString RectText(const CtrlRef& m) {
+    return QStringLiteral("%1,%2,%3,%4").arg(m->Left()).arg(m->Top()).arg(m->Width()).arg(m->Height());
+}
+
+QList<CtrlRef> Models(const PageRef& page) {
+    QList<CtrlRef> out;
+    for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
+        const CollectionRef col = page->GetControlCollectionByType(kind);
+        for (int i = 1; col && i <= col->Count(); ++i) out << col->ObjectAt<clsCtrlBase>(i);
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_canvasplacing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropFromToolbox_data();
+    void dropFromToolbox();
+
+private:
+    // A label at 600,600 1500x360 and a text box at 3000,2400 1800x900 on a
+    // canvas of 500 x 400 pixels with a grid of 120 twips.
+    void Open();
+    CtrlRef Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h);
+    uctlPage* Canvas() const { return m_w->ShownCanvas(); }
+    QWidget* Surface() const { return Canvas()->Surface(); }
+    // Sends a drag of mime data over the surface point (surface pixels) to the
+    // widget under it, then drops it there when it was taken: whether it was.
+    bool DragDrop(QMimeData& mime, const QPoint& ptSurface);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<frmFormDsgn> m_w;
+    CtrlRef m_label;
+    CtrlRef m_text;
+};
+
+void tst_canvasplacing::initTestCase() {
+    qputenv("QUORVEL_VARS", "memory:canvasplacing");
+    qvtest::AnswerMessagesOk();
+}
+
+void tst_canvasplacing::init() {
+    m_dir = qvtest::NewTestHome();
+    QVERIFY(m_dir->isValid());
+    Open();
+}
+
+void tst_canvasplacing::cleanup() {
+    m_label.reset();
+    m_text.reset();
+    m_w.reset();
+    g_bModified = false;
+}
+
+CtrlRef tst_canvasplacing::Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h) {
+    CtrlRef m = CreateModelOfKind(kind);
+    m->SetLeft(l);
+    m->SetTop(t);
+    m->SetWidth(w);
+    m->SetHeight(h);
+    m_w->ShownPage()->AddControl(m, kind, Canvas());
+    return m;
+}
+
+void tst_canvasplacing::Open() {
+    m_w = std::make_unique<frmFormDsgn>();
+    m_w->Load();
+    m_w->Present();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    m_w->activateWindow();
+    m_w->Pages()->m_bShowGrid = true;
+    m_w->Pages()->m_lFormGridWidth = 120;
+    m_w->Pages()->m_lFormGridHeight = 120;
+    m_w->Pages()->m_lCanvasSizeType = 1;
+    m_w->Pages()->m_lCanvasWidth = 500;
+    m_w->Pages()->m_lCanvasHeight = 400;
+    m_w->ApplyCanvasSize();
+    m_label = Add(KIND_LABEL, 600, 600, 1500, 360);
+    m_text = Add(KIND_TEXT, 3000, 2400, 1800, 900);
+    m_w->ShowHandles(false);
+    m_w->History().Clear();
+    g_bModified = false;
+}
+
+bool tst_canvasplacing::DragDrop(QMimeData& mime, const QPoint& ptSurface) {
+    QWidget* target = Surface()->childAt(ptSurface);
+    if (!target) target = Surface();
+    // Qt hands a drag to the deepest widget that takes drops.
+    while (target != Surface() && !target->acceptDrops()) target = target->parentWidget();
+    const QPointF at = target->mapFrom(Surface(), ptSurface);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    if (!enter.isAccepted() || !move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// ---------------------------------------------------------------- drops from the toolbox
+
+void tst_canvasplacing::dropFromToolbox_data() {
+    QTest::addColumn<QString>("state"); // "", "locked", "run"
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QPoint>("at");      // twips of the surface
+    QTest::addColumn<QString>("target"); // what is under the point: "surface", "label", "text"
+    QTest::addColumn<QString>("made");   // "KIND L,T,W,H" of the new control, or "" for none
+    const QString kind = QLatin1String(clsDesignInput::kControlKindMime);
+    // The top-left snaps to the grid (120 twips); the kind's own size stays.
+    QTest::newRow("label on the empty surface") << "" << kind << QByteArray("0") << QPoint(4230, 4470) << "surface"
+                                                << "0 4200,4440,500,300";
+    QTest::newRow("button on a drawn label") << "" << kind << QByteArray("2") << QPoint(900, 750) << "label"
+                                             << "2 960,720,500,300";
+    QTest::newRow("chart on a text box, which takes drops itself")
+        << "" << kind << QByteArray("16") << QPoint(3600, 2880) << "text"
+        << "16 3600,2880,500,300";
+    QTest::newRow("on a locked page: refused") << "locked" << kind << QByteArray("0") << QPoint(4230, 4470)
+                                               << "surface" << "";
+    QTest::newRow("in run mode: refused") << "run" << kind << QByteArray("0") << QPoint(4230, 4470) << "surface"
+                                          << "";
+    QTest::newRow("a kind beyond the seventeen") << "" << kind << QByteArray("17") << QPoint(4230, 4470)
+                                                 << "surface" << "";
+    QTest::newRow("no number") << "" << kind << QByteArray("x") << QPoint(4230, 4470) << "surface" << "";
+    QTest::newRow("dragged text is no control") << "" << "text/plain" << QByteArray("0") << QPoint(3600, 2880)
+                                                << "text" << "";
+}
+
+void tst_canvasplacing::dropFromToolbox() {
+    QFETCH(QString, state);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, data);
+    QFETCH(QPoint, at);
+    QFETCH(QString, target);
+    QFETCH(QString, made);
+    if (state == "locked") m_w->EditToolbarClick(QStringLiteral("lockctrl"));
+    if (state == "run") m_w->PanelStart();
+    m_w->History().Clear();
+    g_bModified = false;
+    const QPoint pt = Px(at.x(), at.y());
+    QWidget* under = Surface()->childAt(pt);
+    QWidget* expectedUnder = target == "label" ? m_label->m_objCtrl.data()
+                             : target == "text" ? m_text->m_objCtrl.data()
+                                                : nullptr;
+    while (under && under->parentWidget() != Surface()) under = under->parentWidget();
+    QCOMPARE(under, expectedUnder);
+    QMimeData mime;
+    mime.setData(format, data);
+    const QList<CtrlRef> before = Models(m_w->ShownPage());
+    QCOMPARE(DragDrop(mime, pt), !made.isEmpty());
+    const QList<CtrlRef> after = Models(m_w->ShownPage());
+    if (made.isEmpty()) {
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(m_w->History().Count(), 0);
+        QVERIFY(!g_bModified);
+        return;
+    }
+    QCOMPARE(after.size(), before.size() + 1);
+    CtrlRef added;
+    for (const CtrlRef& m : after)
+        if (!before.contains(m)) added = m;
+    QVERIFY(added);
+    QCOMPARE(QString::number(added->CtrlKind()) + ' ' + RectText(added), made);
+    // Chosen with its handles, the canvas has the keys; one step, undone whole.
+    QCOMPARE(Canvas()->GetCurrentControl(), added->m_objCtrl.data());
+    QVERIFY(Canvas()->HandleBox(0)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Canvas()));
+    QCOMPARE(m_w->History().Count(), 1);
+    QVERIFY(g_bModified);
+    QCOMPARE(m_w->ToolBoxButton("pointer")->isChecked(), true); // the chosen tool stays
+    m_w->History().Undo();
+    QCOMPARE(Models(m_w->ShownPage()).size(), before.size());
+    QVERIFY(!g_bModified);
+}
+
+QTEST_MAIN(tst_canvasplacing)
+#include "tst_canvasplacing.moc"
