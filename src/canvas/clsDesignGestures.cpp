@@ -31,7 +31,51 @@ QRect TwipsRectOf(QWidget* ctl) { return clsCanvasSelection::TwipsRectOf(ctl); }
 
 } // namespace
 
-clsDesignGestures::clsDesignGestures(uctlPage& canvas) : m_canvas(canvas) {}
+clsDesignGestures::clsDesignGestures(uctlPage& canvas)
+    : m_canvas(canvas), m_guides(std::make_unique<clsSmartGuides>(canvas.m_picCanvas, [](const QRect& r) {
+          return QRect(QPoint(TwipsToPixelsX(r.x()), TwipsToPixelsY(r.y())),
+                       QPoint(TwipsToPixelsX(r.x() + r.width()), TwipsToPixelsY(r.y() + r.height())));
+      })) {}
+
+void clsDesignGestures::BeginGuides(const QList<QWidget*>& except) {
+    QList<QRect> others;
+    for (QWidget* w : m_canvas.LiveControls())
+        if (!except.contains(w) && w->isVisibleTo(m_canvas.m_picCanvas)) others.append(TwipsRectOf(w));
+    const int px = clsSmartGuides::kSnapPixels;
+    m_guides->Begin(others, RoundToLong(px * TwipsPerPixelX()), RoundToLong(px * TwipsPerPixelY()));
+}
+
+QRect clsDesignGestures::MovedRect(const QPoint& d) const {
+    const QRect r = m_rcPrimary.translated(d);
+    QRect rc = m_ctlMoving ? TwipsRectOf(m_ctlMoving) : QRect();
+    rc.moveTo(RoundToLong(r.x() * TwipsPerPixelX()), RoundToLong(r.y() * TwipsPerPixelY()));
+    return rc;
+}
+
+QRect clsDesignGestures::SizingRect() const {
+    const qint32 l = RoundToLong(m_cDragRect.Left() * TwipsPerPixelX());
+    const qint32 t = RoundToLong(m_cDragRect.Top() * TwipsPerPixelY());
+    const qint32 r = RoundToLong(m_cDragRect.Right() * TwipsPerPixelX());
+    const qint32 b = RoundToLong(m_cDragRect.Bottom() * TwipsPerPixelY());
+    // A band turned inside out gives the control the rectangle it encloses.
+    return QRect(qMin(l, r), qMin(t, b), qAbs(r - l), qAbs(b - t));
+}
+
+clsSmartGuides::Edges clsDesignGestures::SizingEdges() const {
+    // Handles clockwise from the top-left corner; an edge dragged past its
+    // opposite one becomes that one.
+    const int i = m_iHandleIndex;
+    const bool flipX = m_cDragRect.Right() < m_cDragRect.Left();
+    const bool flipY = m_cDragRect.Bottom() < m_cDragRect.Top();
+    clsSmartGuides::Edges e;
+    const bool left = i == 0 || i == 6 || i == 7, right = i >= 2 && i <= 4;
+    const bool top = i <= 2, bottom = i >= 4 && i <= 6;
+    e.left = flipX ? right : left;
+    e.right = flipX ? left : right;
+    e.top = flipY ? bottom : top;
+    e.bottom = flipY ? top : bottom;
+    return e;
+}
 
 clsDesignGestures::~clsDesignGestures() = default;
 
@@ -94,6 +138,7 @@ void clsDesignGestures::EndGesture() {
 void clsDesignGestures::Cancel() {
     if (!Active()) return;
     EndGesture();
+    m_guides->End();
     m_ctlMoving = nullptr;
     m_lNewLeft = m_lNewTop = m_lNewWidth = m_lNewHeight = 0;
 }
@@ -136,6 +181,9 @@ void clsDesignGestures::ControlPress(QWidget* ctl, const QPoint& ptGlobal, Qt::K
     m_ptPress = SurfacePoint(ptGlobal, false);
     m_rcPrimary = ctl->geometry();
     m_bMoved = false;
+    QList<QWidget*> moving;
+    for (const QPointer<QWidget>& w : std::as_const(m_lstMoving)) moving.append(w.data());
+    BeginGuides(moving);
 }
 
 void clsDesignGestures::SurfacePress(const QPoint& ptGlobal, Qt::KeyboardModifiers mods) {
@@ -194,6 +242,7 @@ void clsDesignGestures::HandlePress(int iHandle, const QPoint&) {
     m_iHandleIndex = iHandle;
     m_canvas.update();
     m_lDragState = DragSizing;
+    BeginGuides({cur});
     ShowBand(QRect(QPoint(m_cDragRect.Left(), m_cDragRect.Top()), QPoint(m_cDragRect.Right(), m_cDragRect.Bottom()))
                  .normalized());
 }
@@ -231,6 +280,17 @@ void clsDesignGestures::UpdateBand(const QPoint& ptGlobal) {
         m_lNewWidth = -m_lNewWidth;
         m_lNewLeft -= m_lNewWidth;
     }
+    if (m_lDragState == DragSizing) {
+        // The band shows where the guides pull the edges.
+        const QRect g = m_guides->Size(SizingRect(), SizingEdges());
+        ShowBand(QRect(QPoint(TwipsToPixelsX(g.x()), TwipsToPixelsY(g.y())),
+                       QPoint(TwipsToPixelsX(g.x() + g.width()), TwipsToPixelsY(g.y() + g.height())))
+                     .adjusted(0, 0, -1, -1));
+        m_lNewLeft = g.x();
+        m_lNewTop = g.y();
+        m_lNewWidth = g.width();
+        m_lNewHeight = g.height();
+    }
     ShowInfo(542, QRect(m_lNewLeft, m_lNewTop, m_lNewWidth, m_lNewHeight));
 }
 
@@ -240,14 +300,16 @@ void clsDesignGestures::MouseMove(const QPoint& ptGlobal) {
         const QPoint d = SurfacePoint(ptGlobal, false) - m_ptPress;
         if (!m_bMoved && d.isNull()) return;
         m_bMoved = true;
-        // One outline around everything that moves.
-        ShowBand(m_rcStart.translated(d));
-        if (m_ctlMoving) {
-            const QRect r = m_rcPrimary.translated(d);
-            QRect rc = TwipsRectOf(m_ctlMoving);
-            rc.moveTo(RoundToLong(r.x() * TwipsPerPixelX()), RoundToLong(r.y() * TwipsPerPixelY()));
-            ShowInfo(542, rc);
+        if (!m_ctlMoving) {
+            ShowBand(m_rcStart.translated(d));
+            return;
         }
+        // One outline around everything that moves, where the guides pull it.
+        const QRect rc = MovedRect(d);
+        const QRect g = m_guides->Move(rc);
+        const QPoint pull(TwipsToPixelsX(g.x()) - TwipsToPixelsX(rc.x()), TwipsToPixelsY(g.y()) - TwipsToPixelsY(rc.y()));
+        ShowBand(m_rcStart.translated(d + pull));
+        ShowInfo(542, g);
         return;
     }
     case DragSelecting: {
@@ -306,6 +368,7 @@ void clsDesignGestures::MouseRelease(const QPoint& ptGlobal) {
     case DragSelecting: EndSelecting(); break;
     default: break;
     }
+    m_guides->End();
 }
 
 void clsDesignGestures::EndMove(const QPoint& ptSurface) {
@@ -323,14 +386,19 @@ void clsDesignGestures::EndMove(const QPoint& ptSurface) {
         }
         return;
     }
-    const QPoint topLeft = m_rcPrimary.topLeft() + d;
     qint32 gx = 1, gy = 1;
     if (m_canvas.m_pShell) m_canvas.m_pShell->GetGridInterval(gx, gy);
     const QRect rcPrimary = TwipsRectOf(ctl);
     // No clamping: a control may be dropped partly or wholly off the surface.
-    // The pressed control snaps to the grid; the others keep their distance to it.
-    const QPoint to(SnapToGrid(RoundToLong(topLeft.x() * TwipsPerPixelX()), gx),
-                    SnapToGrid(RoundToLong(topLeft.y() * TwipsPerPixelY()), gy));
+    // The pressed control goes where a guide pulls it, else snaps to the grid;
+    // the others keep their distance to it.
+    m_ctlMoving = ctl;
+    const QRect rc = MovedRect(d);
+    m_ctlMoving = nullptr;
+    bool bX = false, bY = false;
+    const QRect g = m_guides->Move(rc, &bX, &bY);
+    m_guides->End();
+    const QPoint to(bX ? g.x() : SnapToGrid(rc.x(), gx), bY ? g.y() : SnapToGrid(rc.y(), gy));
     const QPoint shift = to - rcPrimary.topLeft();
     QList<std::pair<QWidget*, QRect>> rects;
     for (const QPointer<QWidget>& w : moving)
@@ -375,15 +443,21 @@ void clsDesignGestures::EndSelecting() {
 void clsDesignGestures::EndSizing() {
     QPointer<QWidget> ctl = m_canvas.GetCurrentControl();
     if (!ctl) return;
-    const qint32 l = RoundToLong(m_cDragRect.Left() * TwipsPerPixelX());
-    const qint32 t = RoundToLong(m_cDragRect.Top() * TwipsPerPixelY());
-    const qint32 r = RoundToLong(m_cDragRect.Right() * TwipsPerPixelX());
-    const qint32 b = RoundToLong(m_cDragRect.Bottom() * TwipsPerPixelY());
-    // A band turned inside out gives the control the rectangle it encloses.
-    QRect rc(qMin(l, r), qMin(t, b), qAbs(r - l), qAbs(b - t));
+    QRect rc = SizingRect();
+    clsSmartGuides::Edges pulled;
+    const QRect g = m_guides->Size(rc, SizingEdges(), &pulled);
+    m_guides->End();
     const bool bCombo = m_canvas.GetClsTypeFromControl(ctl) == KIND_COMBO;
     if (bCombo) rc.setHeight(TwipsRectOf(ctl).height());
     rc = SnappedRect(rc, bCombo);
+    // An edge a guide pulled goes there exactly; the opposite edge stays where
+    // the grid put it.
+    if (pulled.left) rc.setLeft(g.left());
+    if (pulled.right) rc.setWidth(g.x() + g.width() - rc.x());
+    if (!bCombo && pulled.top) rc.setTop(g.top());
+    if (!bCombo && pulled.bottom) rc.setHeight(g.y() + g.height() - rc.y());
+    rc.setWidth(qMax(0, rc.width()));
+    rc.setHeight(qMax(0, rc.height()));
     if (IDesignChanges* changes = m_canvas.m_pChanges) {
         if (!changes->SetControlRect(m_canvas, ctl, rc)) changes->MarkModified();
     }

@@ -23,15 +23,23 @@
 // chosen controls that are not locked by the same snapped distance, as one
 // change (IDesignChanges::SetControlRects).
 //
+// Alignment guides: while a control is moved or sized, its edges and centres
+// are pulled onto another control's within a few pixels, with a line drawn
+// along them (clsSmartGuides). On each axis a guide's pull wins over the grid;
+// an axis no guide pulls snaps to the grid as above. When several controls
+// move, the pressed one is aligned and the others keep their distance to it.
+//
 // Ownership: owned by its uctlPage and used only from it (uctlPage forwards the
 // presses, moves and releases it sees). Owns the band widget (a child of the
 // canvas, hidden between gestures); keeps a guarded pointer to the control it moves.
+#include "canvas/clsSmartGuides.h"
 #include "model/clsRect.h"
 #include <QPoint>
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QtGlobal>
+#include <memory>
 
 class QRubberBand;
 class QWidget;
@@ -81,6 +89,8 @@ public:
     QRect BandGeometry() const;
 
     static qint32 SnapToGrid(qint32 v, qint32 lStep);
+    // The alignment guides of the drag under way (none between drags).
+    const clsSmartGuides& Guides() const { return *m_guides; }
 
     // The band of sizing and drawing in surface pixels (Left/Top where it started
     // for drawing), and the same converted to twips of the surface, normalised.
@@ -102,6 +112,14 @@ private:
     void EndSelecting();
     QRect SnappedRect(QRect rcTwips, bool bCombo) const;
     void ShowInfo(qint32 lText, const QRect& rcTwips) const;
+    // The guides start with every visible control but those given.
+    void BeginGuides(const QList<QWidget*>& except);
+    // The pressed control's rectangle (twips) with the mouse's offset d (surface
+    // pixels), before any snapping.
+    QRect MovedRect(const QPoint& d) const;
+    // The sizing band in twips and the edges its handle moves.
+    QRect SizingRect() const;
+    clsSmartGuides::Edges SizingEdges() const;
 
     uctlPage& m_canvas;
     QRubberBand* m_band = nullptr;
@@ -114,6 +132,7 @@ private:
     QRect m_rcPrimary;   // the pressed control's geometry then, surface pixels
     bool m_bMoved = false;
     bool m_bAdding = false; // the band adds to the selection (Shift or Ctrl)
+    std::unique_ptr<clsSmartGuides> m_guides;
 };
 
 } // namespace qv

@@ -10,6 +10,7 @@
 // input goes through the window system (QTEST_QPA_MOUSE_HANDLING).
 #define QTEST_QPA_MOUSE_HANDLING
 #include "support/TestHome.h"
+#include "canvas/clsDesignGestures.h"
 #include "canvas/clsDesignInput.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -59,6 +60,8 @@ private slots:
 
     void dropFromToolbox_data();
     void dropFromToolbox();
+    void guides_data();
+    void guides();
 
 private:
     // A label at 600,600 1500x360 and a text box at 3000,2400 1800x900 on a
@@ -119,7 +122,7 @@ void tst_canvasplacing::Open() {
     m_w->Pages()->m_lCanvasHeight = 400;
     m_w->ApplyCanvasSize();
     m_label = Add(KIND_LABEL, 600, 600, 1500, 360);
-    m_text = Add(KIND_TEXT, 3000, 2400, 1800, 900);
+    m_text = Add(KIND_TEXT, 3050, 2430, 1800, 900); // off the grid, to tell a guide's pull from it
     m_w->ShowHandles(false);
     m_w->History().Clear();
     g_bModified = false;
@@ -219,6 +222,68 @@ void tst_canvasplacing::dropFromToolbox() {
     m_w->History().Undo();
     QCOMPARE(Models(m_w->ShownPage()).size(), before.size());
     QVERIFY(!g_bModified);
+}
+
+// ---------------------------------------------------------------- alignment guides
+
+void tst_canvasplacing::guides_data() {
+    QTest::addColumn<QString>("how");    // "move": the label by its middle; "size": its right handle
+    QTest::addColumn<QPoint>("delta");   // mouse pixels
+    QTest::addColumn<QString>("lines");  // guides while held: "x=V" vertical, "y=V" horizontal
+    QTest::addColumn<QString>("result"); // the label's L,T,W,H afterwards (twips)
+    // The label: 600,600 1500x360, middle 1350,780. The text box: 3050,2430
+    // 1800x900, middle 3950,2880, right edge 4850, bottom 3330. Grid 120 twips,
+    // guides pull within 5 pixels (75 twips).
+    QTest::newRow("left edges: the guide wins over the grid")
+        << "move" << QPoint(165, 62) << "x=3050" << "3050,1560,1500,360";
+    QTest::newRow("centres across")
+        << "move" << QPoint(173, 62) << "x=3950" << "3200,1560,1500,360";
+    QTest::newRow("top edges; across, the grid")
+        << "move" << QPoint(80, 123) << "y=2430" << "1800,2430,1500,360";
+    QTest::newRow("both axes at once")
+        << "move" << QPoint(165, 123) << "x=3050 y=2430" << "3050,2430,1500,360";
+    QTest::newRow("nothing near: the grid alone") << "move" << QPoint(80, 62) << "" << "1800,1560,1500,360";
+    QTest::newRow("the right edge sized onto the other's")
+        << "size" << QPoint(4845, 0) << "x=4850" << "600,600,4250,360";
+    QTest::newRow("sized onto nothing: the grid") << "size" << QPoint(4500, 0) << "" << "600,600,3840,360";
+}
+
+void tst_canvasplacing::guides() {
+    QFETCH(QString, how);
+    QFETCH(QPoint, delta);
+    QFETCH(QString, lines);
+    QFETCH(QString, result);
+    QWidget* label = m_label->m_objCtrl.data();
+    QTest::mouseClick(Surface(), Qt::LeftButton, {}, label->geometry().center());
+    QCOMPARE(Canvas()->GetCurrentControl(), label);
+    QPoint from = label->geometry().center();
+    QPoint to = from + delta;
+    if (how == "size") {
+        // The right handle, dragged to the pixel of a twips value.
+        QWidget* handle = Canvas()->HandleBox(3);
+        from = handle->geometry().center();
+        to = QPoint(TwipsToPixelsX(delta.x()), from.y());
+    }
+    QTest::mousePress(Surface(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Surface(), (from + to) / 2);
+    QTest::mouseMove(Surface(), to);
+    QStringList shown;
+    for (const QLine& l : Canvas()->Gestures().Guides().Lines())
+        shown << (l.x1() == l.x2() ? QStringLiteral("x=%1").arg(l.x1()) : QStringLiteral("y=%1").arg(l.y1()));
+    shown.sort();
+    QCOMPARE(shown.join(' '), lines);
+    QCOMPARE(Canvas()->Gestures().Guides().Shown(), !lines.isEmpty());
+    // The overlay lies over the controls and lets the mouse through.
+    if (!lines.isEmpty()) {
+        auto* overlay = Surface()->findChild<QWidget*>(QStringLiteral("guideOverlay"));
+        QVERIFY(overlay && overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    QTest::mouseRelease(Surface(), Qt::LeftButton, {}, to);
+    QCOMPARE(RectText(m_label), result);
+    // Gone at the release; one step.
+    QVERIFY(!Canvas()->Gestures().Guides().Shown());
+    QVERIFY(Canvas()->Gestures().Guides().Lines().isEmpty());
+    QCOMPARE(m_w->History().Count(), 1);
 }
 
 QTEST_MAIN(tst_canvasplacing)
