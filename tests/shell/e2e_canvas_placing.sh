@@ -4,7 +4,8 @@
 # its top-left on the grid under the drop point, one step that Ctrl+Z takes back
 # and Ctrl+Y makes again; Tab chooses the back-most control from the keyboard and
 # the Right key moves it by one grid step; the dropped label moved by the mouse
-# lands on the grid. The saved panel holds the twips exactly.
+# lands on the grid, and dragged near Label_1's middle a guide pulls it there.
+# The saved panel holds the twips exactly.
 #
 # QUORVEL_E2E_SHOTS=<folder> keeps a screenshot of the screen after each step.
 export QV_E2E_WM=1
@@ -66,6 +67,19 @@ drag 120 162 160 186
 shot moved
 saved moved
 check "the moved label on the grid" "Label_1:360,240,1800,360 Label_2:2160,2640,500,300" "$(labels moved)"
+
+# The dropped label dragged 75 px left, held: its middle comes 25 twips from
+# Label_1's (1260) and a guide pulls it there (left 1010, off the grid, which
+# would give 960); the line shows while the button is held and the top snaps to
+# the grid.
+xdotool mousemove "$(sx 160)" "$(sy 186)" mousedown 1; settle
+xdotool mousemove "$(sx 120)" "$(sy 186)"; settle
+xdotool mousemove "$(sx 85)" "$(sy 186)"; settle
+shot guide-held
+xdotool mouseup 1; settle
+saved guided
+check "the guide pulled the middles together" "Label_1:360,240,1800,360 Label_2:1010,2640,500,300" \
+  "$(labels guided)"
 
 if [ "$failed" -gt 0 ]; then
   echo "quorvel log:"; tail -20 "$work/quorvel.log"
