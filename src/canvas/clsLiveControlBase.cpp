@@ -1,4 +1,5 @@
 #include "canvas/clsLiveControlBase.h"
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include "model/modNotation.h"
 #include "platform/clsError.h"
@@ -101,7 +102,11 @@ bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& valu
         const bool back = name == QLatin1String("BackColor");
         (back ? m_lBackColor : m_lForeColor) = number;
         QPalette pal = m_pWidget->palette();
-        const QColor c = ColorFromNumber(number, &pal);
+        // A system colour is the desktop's colour for this kind of control, not
+        // what the control's palette holds now: that is the colour given last
+        // (back to the system colour after a red one, the face stayed red).
+        const QPalette desktop = QApplication::palette(m_pWidget);
+        const QColor c = ColorFromNumber(number, &desktop);
         for (QPalette::ColorRole role : back ? BackRoles() : ForeRoles()) pal.setColor(role, c);
         m_pWidget->setPalette(pal);
         // A scrolling control draws its face on its viewport. Under a window's style

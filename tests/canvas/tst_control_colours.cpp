@@ -52,6 +52,7 @@ private slots:
         if (!textName.isEmpty()) lc->SetProp(textName, QString());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const qint32 systemBack = lc->GetProp("BackColor").toInt();
         for (const auto& [number, colour] : {std::pair{qint32(255), QColor(255, 0, 0)},
                                              std::pair{qint32(0x00FF00), QColor(0, 255, 0)}}) {
             lc->SetProp("BackColor", number);
@@ -60,6 +61,12 @@ private slots:
             const double share = ShareOf(w->grab().toImage(), colour);
             QVERIFY2(share > 0.5, qPrintable(QStringLiteral("only %1 of the face in %2").arg(share).arg(colour.name())));
         }
+        // Back to its system colour (as an undo gives it back): the desktop's face
+        // again, not the colour given last.
+        lc->SetProp("BackColor", systemBack);
+        QCoreApplication::processEvents();
+        const double stale = ShareOf(w->grab().toImage(), QColor(0, 255, 0));
+        QVERIFY2(stale < 0.05, qPrintable(QStringLiteral("%1 of the face still green").arg(stale)));
     }
 
     // The same through the control's model, as a panel file sets it up: every
