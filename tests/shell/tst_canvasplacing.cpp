@@ -9,6 +9,7 @@
 // e2e_canvas_placing.sh drags from the toolbox with the X server's mouse). Mouse
 // input goes through the window system (QTEST_QPA_MOUSE_HANDLING).
 #define QTEST_QPA_MOUSE_HANDLING
+#include "shell/DesignPageHelpers.h"
 #include "support/TestHome.h"
 #include "canvas/clsDesignGestures.h"
 #include "canvas/clsDesignInput.h"
@@ -34,19 +35,11 @@ using namespace qv;
 
 namespace {
 
-QPoint Px(qint32 twipsX, qint32 twipsY) { return QPoint(TwipsToPixelsX(twipsX), TwipsToPixelsY(twipsY)); }
+using test::Models;
+using test::Px;
 
 QString RectText(const CtrlRef& m) {
     return QStringLiteral("%1,%2,%3,%4").arg(m->Left()).arg(m->Top()).arg(m->Width()).arg(m->Height());
-}
-
-QList<CtrlRef> Models(const PageRef& page) {
-    QList<CtrlRef> out;
-    for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
-        const CollectionRef col = page->GetControlCollectionByType(kind);
-        for (int i = 1; col && i <= col->Count(); ++i) out << col->ObjectAt<clsCtrlBase>(i);
-    }
-    return out;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // event reaches the widget under the cursor, or the one holding the mouse, as a
 // user's would. Every message box is answered through the message service.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "shell/DesignPageHelpers.h"
 #include "canvas/ILiveControl.h"
 #include "support/TestHome.h"
 #include "canvas/clsDesignGestures.h"
@@ -45,7 +46,8 @@ using namespace qv;
 
 namespace {
 
-QPoint Px(qint32 twipsX, qint32 twipsY) { return QPoint(TwipsToPixelsX(twipsX), TwipsToPixelsY(twipsY)); }
+using test::Models;
+using test::Px;
 
 QRect RectOf(const CtrlRef& m) { return QRect(m->Left(), m->Top(), m->Width(), m->Height()); }
 
@@ -54,16 +56,6 @@ QString Info(qint32 text, const QRect& r) { return LFormat(text, {r.x(), r.y(), 
 QStringList Prompts() {
     QStringList out;
     for (const MessageRequest& r : clsMessageService::Instance().History()) out << r.strPrompt;
-    return out;
-}
-
-// Every model of a page, kind by kind.
-QList<CtrlRef> Models(const PageRef& page) {
-    QList<CtrlRef> out;
-    for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
-        const CollectionRef col = page->GetControlCollectionByType(kind);
-        for (int i = 1; col && i <= col->Count(); ++i) out << col->ObjectAt<clsCtrlBase>(i);
-    }
     return out;
 }
 

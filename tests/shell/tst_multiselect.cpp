@@ -9,6 +9,7 @@
 // Mouse input goes through the window system (QTEST_QPA_MOUSE_HANDLING), so each
 // event reaches the widget under the cursor, as a user's would.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "shell/DesignPageHelpers.h"
 #include "support/TestHome.h"
 #include "canvas/uctlPage.h"
 #include "model/clsCtrlBase.h"
@@ -38,16 +39,8 @@ using namespace qv;
 
 namespace {
 
-QPoint Px(qint32 twipsX, qint32 twipsY) { return QPoint(TwipsToPixelsX(twipsX), TwipsToPixelsY(twipsY)); }
-
-QList<CtrlRef> Models(const PageRef& page) {
-    QList<CtrlRef> out;
-    for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
-        const CollectionRef col = page->GetControlCollectionByType(kind);
-        for (int i = 1; col && i <= col->Count(); ++i) out << col->ObjectAt<clsCtrlBase>(i);
-    }
-    return out;
-}
+using test::Models;
+using test::Px;
 
 } // namespace
 
