@@ -709,12 +709,15 @@ void uctlPropertyGrid::EditControlHide(bool bCommit, bool bFocus) {
     QString text;
     QVariant itemData;
     // A row of differing values left as it opened (nothing chosen, nothing
-    // typed) keeps every object's own value.
+    // typed) keeps every object's own value. A text the user typed and erased
+    // again is an entry: the way to empty the value on all of them.
     if (bCommit && mixed) {
         if (auto* cmb = qobject_cast<QComboBox*>(editor))
-            bCommit = cmb->isEditable() ? !cmb->currentText().isEmpty() : cmb->currentIndex() >= 0;
+            bCommit = cmb->isEditable()
+                          ? !cmb->currentText().isEmpty() || (cmb->lineEdit() && cmb->lineEdit()->isModified())
+                          : cmb->currentIndex() >= 0;
         else if (auto* txt = qobject_cast<QLineEdit*>(editor))
-            bCommit = !txt->text().isEmpty();
+            bCommit = !txt->text().isEmpty() || txt->isModified();
     }
     if (bCommit) {
         if (qobject_cast<QToolButton*>(editor)) {

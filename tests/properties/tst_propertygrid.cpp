@@ -73,7 +73,7 @@ class tst_propertygrid : public QObject {
     QWidget* KeyTarget() const {
         return m_grid->CurrentEditControl() ? m_grid->CurrentEditControl() : m_grid->GridControl();
     }
-    // Types text; "\r" is Enter, "\x1b" Esc, "\x01" Up, "\x02" Down.
+    // Types text; "\r" is Enter, "\x1b" Esc, "\x01" Up, "\x02" Down, "\b" Backspace.
     void Type(const QString& keys) {
         for (QChar c : keys) {
             switch (c.unicode()) {
@@ -81,6 +81,7 @@ class tst_propertygrid : public QObject {
             case 0x1b: QTest::keyClick(KeyTarget(), Qt::Key_Escape); break;
             case 0x01: QTest::keyClick(KeyTarget(), Qt::Key_Up); break;
             case 0x02: QTest::keyClick(KeyTarget(), Qt::Key_Down); break;
+            case '\b': QTest::keyClick(KeyTarget(), Qt::Key_Backspace); break;
             default: QTest::keyClick(KeyTarget(), c.toLatin1()); break;
             }
         }
@@ -519,7 +520,8 @@ private slots:
     // Rows standing for several objects whose values differ: blank, and what the
     // user does with them. Any accepted edit commits (even the first object's
     // own value, which others do not hold); leaving without an entry commits
-    // nothing; the first typed key is the text's first.
+    // nothing; the first typed key is the text's first; a text typed and
+    // erased again empties the value on all.
     void mixedRows_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("how"); // "keys", "choose N", "leave"
@@ -531,6 +533,8 @@ private slots:
         QTest::newRow("whole row: opened and left") << 3 << "keys" << "\r\r" << QVariant(500) << 0;
         QTest::newRow("whole row: Esc") << 3 << "keys" << "7\x1b" << QVariant(500) << 0;
         QTest::newRow("text row: typed") << 1 << "keys" << "Pump\r" << QVariant("Pump") << 1;
+        QTest::newRow("text row: typed and erased") << 1 << "keys" << "P\b\r" << QVariant(QString()) << 1;
+        QTest::newRow("text row: erased into nothing") << 1 << "keys" << "\r\b\r" << QVariant(QString()) << 0;
         // The host takes the text as the value (AfterEdit): here the text it got.
         QTest::newRow("dialog row: typed in place") << 8 << "keys" << "&HFF00\r" << QVariant() << 1;
         QTest::newRow("yes/no: choose False") << 2 << "choose 0" << "" << QVariant(false) << 1;
@@ -579,7 +583,7 @@ private slots:
         } else if (commits) {
             QCOMPARE(item->Value(), value);
             QVERIFY(!item->Mixed());
-            QVERIFY(!m_grid->CellText(row, 1).isEmpty());
+            QCOMPARE(m_grid->CellText(row, 1).isEmpty(), value.toString().isEmpty());
         } else {
             QVERIFY(item->Mixed());
             QCOMPARE(m_grid->CellText(row, 1), QString());

@@ -234,6 +234,8 @@ void tst_multiproperty::commitOnSelection_data() {
         << "2000" << QColor();
     QTest::newRow("text, differing: typed")
         << "Text_1 Text_2" << "Usage" << QStringList{"a", "b"} << "" << "type" << "Pump" << "Pump" << QColor();
+    QTest::newRow("text, differing: typed and erased, emptied on all")
+        << "Text_1 Text_2" << "Usage" << QStringList{"a", "b"} << "" << "type" << "x\b" << "" << QColor();
     QTest::newRow("dialog text, differing: typed in place, first key kept")
         << "Label_1 Check_1" << "Caption" << QStringList{"Start", "Stop"} << "" << "type" << "Hello" << "Hello"
         << QColor();
@@ -339,7 +341,7 @@ void tst_multiproperty::commitOnSelection() {
     QVERIFY(g_bModified);
     QCOMPARE(Canvas()->Selection().Count(), chosen.size());
     const QString shownAfter = Shown(row);
-    QVERIFY(!shownAfter.isEmpty());
+    QCOMPARE(shownAfter.isEmpty(), after.isEmpty());
     QVERIFY2(m_prompts.isEmpty(), qPrintable(m_prompts.join('|')));
 
     // One undo takes it back from all, the grid with them; one redo again.
