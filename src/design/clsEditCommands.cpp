@@ -5,6 +5,7 @@
 #include "model/clsCtrlBase.h"
 #include "model/clsPage.h"
 #include "model/clsPages.h"
+#include "model/modModelWalk.h"
 #include "platform/clsMessageService.h"
 #include "platform/modDebug.h"
 #include "platform/modLocale.h"
@@ -139,6 +140,42 @@ bool clsEditCommands::PasteControl() {
     ShowChosen(*canvas);
     canvas->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+QWidget* clsEditCommands::InsertControl(qint32 kind) {
+    uctlPage* canvas = m_window.DesignMode() ? m_window.ShownCanvas() : nullptr;
+    const auto page = m_window.ShownPage();
+    if (!canvas || !page || page->Locked() || kind < 0 || kind >= KIND_COUNT) return nullptr;
+    const CtrlRef model = canvas->NewControlBySelectType(kind);
+    if (!model) return nullptr;
+    qint32 gx = 1, gy = 1;
+    m_window.GetGridInterval(gx, gy);
+    const QPoint step = PasteStep(gx, gy);
+    QList<QPoint> taken;
+    ForEachControl(*page, [&taken](qint32, const clsCtrlBase& c) { taken.append(QPoint(c.m_lLeft, c.m_lTop)); });
+    qint32 cw = 0, ch = 0;
+    if (const auto pages = m_window.Pages()) {
+        pages->GetCanvasSize(cw, ch);
+        cw = PixelsToTwipsX(cw);
+        ch = PixelsToTwipsY(ch);
+    }
+    // Each insert of a row of them lands where the user sees it, not on top of
+    // the one before; past the canvas's end the first place is taken again.
+    QPoint at = step;
+    for (int i = 0; i < 200 && taken.contains(at); ++i) {
+        at += step;
+        if ((cw > 0 && at.x() + model->m_lWidth > cw) || (ch > 0 && at.y() + model->m_lHeight > ch)) {
+            at = step;
+            break;
+        }
+    }
+    m_window.ShowHandles(false);
+    QWidget* ctl = m_changes.DrawControl(*canvas, kind, QRect(at, QSize(model->m_lWidth, model->m_lHeight)));
+    if (!ctl) return nullptr;
+    canvas->SetSelection({ctl}, ctl);
+    ShowChosen(*canvas);
+    canvas->setFocus(Qt::OtherFocusReason);
+    return ctl;
 }
 
 bool clsEditCommands::DeleteControl() {

@@ -62,6 +62,13 @@ public:
     // be pasted.
     bool Duplicate();
     bool SendToBack();
+    // A control of a kind 0-16 made without the mouse (the Insert menu): its
+    // kind's own size, at the first place down and right of the page's top-left,
+    // one paste step at a time, where no control of the page starts, held inside
+    // the canvas; chosen with its rows, the keys going to the canvas. One step.
+    // The control made; null outside design mode, on a locked page, for another
+    // kind or when the page refuses it.
+    QWidget* InsertControl(qint32 kind);
     // The live controls chosen on the shown canvas, the primary first; empty
     // without a canvas.
     QList<QWidget*> Chosen() const;

@@ -6,17 +6,19 @@
 #include "design/IDesignHost.h"
 #include "shell/clsEditMenu.h"
 #include "shell/clsFormatMenu.h"
+#include "shell/clsInsertMenu.h"
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 
 namespace qv {
 
 clsDesignContextMenu::clsDesignContextMenu(QMainWindow& w, IDesignHost& host, clsEditMenu& edit,
-                                           clsFormatMenu& format, clsEditCommands& commands,
-                                           std::function<void()> fnProperties)
-    : QObject(&w), m_w(host), m_edit(edit), m_format(format), m_commands(commands),
+                                           clsFormatMenu& format, const clsInsertMenu& insert,
+                                           clsEditCommands& commands, std::function<void()> fnProperties)
+    : QObject(&w), m_w(host), m_edit(edit), m_format(format), m_insert(insert), m_commands(commands),
       m_fnProperties(std::move(fnProperties)) {
     m_actDuplicate = new QAction(LStr(8050), this);
     m_actDuplicate->setObjectName(QStringLiteral("actDuplicate"));
@@ -60,6 +62,13 @@ void clsDesignContextMenu::Show(uctlPage& canvas, QWidget* ctl, const QPoint& pt
     m_menu->addSeparator();
     m_format.AddTo(*m_menu);
     m_menu->addSeparator();
+    if (!ctl) {
+        QPointer<uctlPage> on(&canvas);
+        m_insert.AddTo(*m_menu, [on, ptGlobal](qint32 kind) {
+            if (on) on->Gestures().DropControl(kind, ptGlobal);
+        });
+        m_menu->addSeparator();
+    }
     m_menu->addAction(m_actProperties);
     m_menu->popup(ptGlobal);
 }

@@ -3,13 +3,15 @@
 // control or on the empty canvas (right button, menu key, Shift+F10): Cut,
 // Copy, Paste, Delete, Duplicate (Ctrl+D), Bring to Front, Send to Back, the
 // Align submenu of the Format commands and Properties (the focus to the
-// property grid). A right press on a control that is not chosen chooses it
+// property grid); on the empty canvas also an Insert submenu, whose entries put
+// a control of their kind with its top-left where the menu was opened (on the
+// grid; the same change as a drop from the toolbox). A right press on a control that is not chosen chooses it
 // alone first; on a chosen one the selection stays. Every entry runs the same
 // command as the Edit and Format menus, so each is one undo step.
 //
 // Ownership: made and owned by the main window (a child of it); keeps
-// references to the window as design host, its Edit and Format menus, and the
-// edit commands, all of which outlive it. User-interface thread only.
+// references to the window as design host, its Edit, Format and Insert menus,
+// and the edit commands, all of which outlive it. User-interface thread only.
 #include <QObject>
 #include <QPoint>
 #include <functional>
@@ -25,13 +27,14 @@ class IDesignHost;
 class clsEditCommands;
 class clsEditMenu;
 class clsFormatMenu;
+class clsInsertMenu;
 class uctlPage;
 
 class clsDesignContextMenu : public QObject {
     Q_OBJECT
 public:
     clsDesignContextMenu(QMainWindow& w, IDesignHost& host, clsEditMenu& edit, clsFormatMenu& format,
-                         clsEditCommands& commands, std::function<void()> fnProperties);
+                         const clsInsertMenu& insert, clsEditCommands& commands, std::function<void()> fnProperties);
     ~clsDesignContextMenu() override;
 
     // Shows the menu for a canvas's request (ctl null: the empty canvas).
@@ -45,6 +48,7 @@ private:
     IDesignHost& m_w;
     clsEditMenu& m_edit;
     clsFormatMenu& m_format;
+    const clsInsertMenu& m_insert;
     clsEditCommands& m_commands;
     std::function<void()> m_fnProperties;
     QMenu* m_menu = nullptr;

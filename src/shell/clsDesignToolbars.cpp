@@ -45,6 +45,11 @@ QString DesignCaption(const QString& english, int id) { return english + QLatin1
 
 } // namespace
 
+QIcon clsDesignToolbars::KindPicture(qint32 kind) const {
+    // m_toolOrder starts with the pointer.
+    return kind >= 0 && kind + 1 < m_toolOrder.size() ? m_toolOrder[kind + 1]->icon() : QIcon();
+}
+
 QIcon clsDesignToolbars::Picture(const QString& strName) {
     return QIcon(QStringLiteral(":/quorvel/icons/%1.svg").arg(strName));
 }

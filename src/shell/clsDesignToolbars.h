@@ -59,6 +59,8 @@ public:
     void SetInfo(const QString& strInfo);
     QString Info() const;
 
+    // The picture of a kind's button (0-16); a null icon for another.
+    QIcon KindPicture(qint32 kind) const;
     // A picture of the icon set by name ("Lock", "toolbox/Label" ...).
     static QIcon Picture(const QString& strName);
 

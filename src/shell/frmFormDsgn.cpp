@@ -18,6 +18,7 @@
 #include "design/clsDesignHistory.h"
 #include "shell/clsEditMenu.h"
 #include "shell/clsFormatMenu.h"
+#include "shell/clsInsertMenu.h"
 #include "shell/clsDesignContextMenu.h"
 #include "design/clsPropertyEditing.h"
 #include "properties/uctlPropertyGrid.h"
@@ -119,7 +120,9 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objPropertyEditing = std::make_unique<clsPropertyEditing>(*this, *PropertyGrid(), *m_objDesignChanges);
     m_objFormatMenu = new clsFormatMenu(*this, *this, *m_objDesignChanges, *m_objEditCommands, *m_objEditMenu->Menu(),
                                         *m_objToolbars->ToolBox());
-    m_objContextMenu = new clsDesignContextMenu(*this, *this, *m_objEditMenu, *m_objFormatMenu, *m_objEditCommands,
+    m_objInsertMenu = new clsInsertMenu(*this, *this, *m_objEditCommands, *m_objToolbars, m_objFormatMenu->Menu());
+    m_objContextMenu = new clsDesignContextMenu(*this, *this, *m_objEditMenu, *m_objFormatMenu, *m_objInsertMenu,
+                                                *m_objEditCommands,
                                                 [this] { PropertyGrid()->setFocus(Qt::OtherFocusReason); });
     // The views beside the page follow the document after every step, undo and
     // redo: the place shown on the toolbar, the z-order window's list.
@@ -147,6 +150,8 @@ frmFormDsgn::~frmFormDsgn() {
     // The steps hold models and the menus read the toolbar: they go first.
     delete m_objContextMenu;
     m_objContextMenu = nullptr;
+    delete m_objInsertMenu;
+    m_objInsertMenu = nullptr;
     delete m_objFormatMenu;
     m_objFormatMenu = nullptr;
     delete m_objEditMenu;

@@ -50,6 +50,7 @@ class clsEditCommands;
 class clsDesignHistory;
 class clsEditMenu;
 class clsFormatMenu;
+class clsInsertMenu;
 class clsDesignContextMenu;
 class clsDesignToolbars;
 class frmZOrderSetting;
@@ -143,6 +144,7 @@ public:
     clsEditMenu& EditMenu() const { return *m_objEditMenu; }
     // The Format menu and buttons (align, distribute, size, order, Select All).
     clsFormatMenu& FormatMenu() const { return *m_objFormatMenu; }
+    clsInsertMenu& InsertMenu() const { return *m_objInsertMenu; }
     // The canvas's context menu in design mode.
     clsDesignContextMenu& ContextMenu() const { return *m_objContextMenu; }
     // The lock flag of the page shown, as a committed page property sets it.
@@ -323,6 +325,7 @@ private:
     std::unique_ptr<clsDesignHistory> m_objHistory;
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     clsFormatMenu* m_objFormatMenu = nullptr; // a child of the window
+    clsInsertMenu* m_objInsertMenu = nullptr; // a child of the window
     clsDesignContextMenu* m_objContextMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;

@@ -26,6 +26,8 @@
 #include "design/undo/modDesignState.h"
 #include "shell/clsFormatMenu.h"
 #include "shell/clsDesignContextMenu.h"
+#include "shell/clsInsertMenu.h"
+#include "model/modCtrlKinds.h"
 #include <QMenu>
 #include "shell/frmFormDsgn.h"
 #include <QAction>
@@ -62,6 +64,9 @@ private slots:
     void actionsOnSelection_data();
     void actionsOnSelection();
     void contextMenu();
+    void insertWithoutMouse_data();
+    void insertWithoutMouse();
+    void insertRefused();
 
 private:
     // Three labels and a button away from them on a canvas of 400 x 300 pixels
@@ -475,6 +480,115 @@ void tst_multiselect::contextMenu() {
     QTRY_VERIFY(menu->isVisible());
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+// A control placed without the mouse: Alt+I, the kind's entry by the arrow keys,
+// Enter. The kind's own size at the first free place down from the page's
+// top-left, chosen with its rows and the keys on the canvas, one step; the next
+// insert does not land on it. From the empty canvas's context menu the control
+// goes where the menu was opened.
+void tst_multiselect::insertWithoutMouse_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("label") << int(KIND_LABEL);
+    QTest::newRow("text box, a live widget") << int(KIND_TEXT);
+    QTest::newRow("grid") << int(KIND_GRID);
+    QTest::newRow("chart, the last entry") << int(KIND_CHART);
+}
+
+void tst_multiselect::insertWithoutMouse() {
+    QFETCH(int, kind);
+    m_w->SetStandalone(true);
+    const CtrlRef sized = CreateModelOfKind(kind);
+    const QList<CtrlRef> before = Models(m_w->ShownPage());
+    auto made = [&] {
+        for (const CtrlRef& m : Models(m_w->ShownPage()))
+            if (!before.contains(m)) return m;
+        return CtrlRef();
+    };
+    QMenu* menu = m_w->InsertMenu().Menu();
+    auto insert = [&] {
+        QTest::keyClick(m_w.get(), Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(menu->isVisible());
+        for (int i = 0; i < kind; ++i) QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), m_w->InsertMenu().Action(kind));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
+    };
+    const int steps = m_w->History().Count();
+    insert();
+    const CtrlRef first = made();
+    QVERIFY(first);
+    QCOMPARE(first->CtrlKind(), kind);
+    // Grid 120 twips: one paste step is 240.
+    QCOMPARE(QPoint(first->Left(), first->Top()), QPoint(240, 240));
+    QCOMPARE(first->Width(), sized->m_lWidth);
+    QCOMPARE(Canvas()->Selection().Count(), 1);
+    QCOMPARE(Canvas()->GetCurrentControl(), first->m_objCtrl.data());
+    QVERIFY(Canvas()->HandleBox(0)->isVisible());
+    QCOMPARE(m_w->PropertyGrid()->CellText(0, 1), first->m_strKey);
+    QCOMPARE(m_w->History().Count(), steps + 1);
+    QVERIFY(Canvas()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == Canvas());
+    // The keys go on with it: a nudge moves the inserted control.
+    Key(Qt::Key_Right);
+    QCOMPARE(first->Left(), 360);
+    Key(Qt::Key_Left);
+
+    QList<CtrlRef> withFirst = Models(m_w->ShownPage());
+    insert();
+    CtrlRef second;
+    for (const CtrlRef& m : Models(m_w->ShownPage()))
+        if (!withFirst.contains(m)) second = m;
+    QVERIFY(second);
+    QCOMPARE(QPoint(second->Left(), second->Top()), QPoint(480, 480));
+    QCOMPARE(Canvas()->GetCurrentControl(), second->m_objCtrl.data());
+
+    // The empty canvas's menu: where it was opened, on the grid.
+    QMenu* context = m_w->ContextMenu().Menu();
+    QTest::mouseClick(Surface(), Qt::RightButton, {}, Px(3010, 2170));
+    QTRY_VERIFY(context->isVisible());
+    QMenu* here = context->findChild<QMenu*>(QStringLiteral("mnuInsertHere"));
+    QVERIFY(here);
+    QList<QAction*> entries = here->actions();
+    QCOMPARE(entries.size(), int(KIND_COUNT));
+    QVERIFY(entries[kind]->isEnabled());
+    const QList<CtrlRef> withTwo = Models(m_w->ShownPage());
+    entries[kind]->trigger();
+    context->close();
+    CtrlRef third;
+    for (const CtrlRef& m : Models(m_w->ShownPage()))
+        if (!withTwo.contains(m)) third = m;
+    QVERIFY(third);
+    QCOMPARE(QPoint(third->Left(), third->Top()), QPoint(3000, 2160));
+
+    // Each was one step: three undos leave the page as it was.
+    for (int i = 0; i < 3; ++i) m_w->History().Undo();
+    QCOMPARE(Models(m_w->ShownPage()).size(), before.size());
+    QCOMPARE(m_w->History().Count(), steps + 3);
+}
+
+// Insert makes nothing on a locked page or in run mode: the entries are off and
+// the command refuses.
+void tst_multiselect::insertRefused() {
+    m_w->SetStandalone(true);
+    const int count = Models(m_w->ShownPage()).size();
+    auto tryAll = [&] {
+        m_w->InsertMenu().Refresh();
+        for (qint32 kind = 0; kind < KIND_COUNT; ++kind) {
+            QVERIFY(!m_w->InsertMenu().Action(kind)->isEnabled());
+            m_w->InsertMenu().Action(kind)->trigger();
+        }
+        QCOMPARE(Models(m_w->ShownPage()).size(), count);
+    };
+    m_w->EditToolbarClick(QStringLiteral("lockctrl"));
+    QVERIFY(m_w->PageLocked());
+    tryAll();
+    m_w->EditToolbarClick(QStringLiteral("lockctrl"));
+    QVERIFY(!m_w->PageLocked());
+    m_w->InsertMenu().Refresh();
+    QVERIFY(m_w->InsertMenu().Action(0)->isEnabled());
+    m_w->PanelStart();
+    QVERIFY(!m_w->DesignMode());
+    tryAll();
 }
 
 QTEST_MAIN(tst_multiselect)
