@@ -148,6 +148,9 @@ uctlPage::uctlPage(QWidget* parent) : QWidget(parent) {
             [this](qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
                    QEvent* event) { m_cInput->SubClassMessage(hwnd, uMsg, wParam, lParam, lResult, Cancel, event); });
     connect(m_cMsgHooker.get(), &clsMessageHook::WindowMessage, this, &uctlPage::OnHookMessage);
+    // Neither handler takes paints: every control's paint goes straight to it.
+    m_cSubClasser->SetPaintMessages(false);
+    m_cMsgHooker->SetPaintMessages(false);
     m_lSubClassHwnds = {0};
 
     m_aCtrls.resize(KIND_COUNT);

@@ -133,7 +133,33 @@ void clsCtrlBase::SetPropNameToTimeStampData(const QString& strCaption) {
     if (m_lTimeStampPos >= static_cast<int>(m_aryTimeStamp.size())) m_lTimeStampPos = 0;
     m_aryTimeStamp[static_cast<size_t>(m_lTimeStampPos)] = TimeStampEntry{strCaption, 0.0, 0};
     ++m_lTimeStampPos;
+    ++m_llTimeStampRevision;
 }
+
+qint32 clsCtrlBase::TimeStampSlot(const QString& strCaption) const {
+    for (size_t i = 0; i < m_aryTimeStamp.size(); ++i) {
+        const TimeStampEntry& e = m_aryTimeStamp[i];
+        if (!e.strName.isNull() && e.strName.compare(strCaption, Qt::CaseInsensitive) == 0)
+            return static_cast<qint32>(i);
+    }
+    return -1;
+}
+
+void clsCtrlBase::TimeStampAt(qint32 lSlot, double& dDate, qint32& lNumber) const {
+    const TimeStampEntry& e = m_aryTimeStamp.at(static_cast<size_t>(lSlot));
+    dDate = e.dDate;
+    lNumber = e.lNumber;
+}
+
+void clsCtrlBase::SetTimeStampAt(qint32 lSlot, double dDate, qint32 lNumber) {
+    TimeStampEntry& e = m_aryTimeStamp.at(static_cast<size_t>(lSlot));
+    e.dDate = dDate;
+    e.lNumber = lNumber;
+}
+
+qint32 clsCtrlBase::VarsPropertyId(const QString&) const { return -1; }
+
+bool clsCtrlBase::SetVarsPropertyAt(qint32, const QVariant&) { return false; }
 
 QVariant clsCtrlBase::GetLastTimeStamp(const QString& strCaption) const {
     for (const TimeStampEntry& e : m_aryTimeStamp)
@@ -292,8 +318,13 @@ void clsCtrlBase::ApplyWholeText(ILiveControl* lc, const char* liveName, const Q
 
 bool clsCtrlBase::ApplyValue(ILiveControl* lc, const char* liveName, const QVariant& v) {
     if (!lc) return false;
+    return ApplyValue(lc, QString::fromLatin1(liveName), v);
+}
+
+bool clsCtrlBase::ApplyValue(ILiveControl* lc, const QString& liveName, const QVariant& v) {
+    if (!lc) return false;
     try {
-        lc->SetProp(QString::fromLatin1(liveName), v);
+        lc->SetProp(liveName, v);
         return true;
     } catch (const std::exception&) {
         return false; // a refused stored value is skipped so attaching completes
@@ -338,6 +369,21 @@ void clsCtrlBase::VarsColor(const char* liveName, const QVariant& v) const {
 }
 
 void clsCtrlBase::VarsSwitch(const char* liveName, const QVariant& v) const {
+    bool b = false;
+    if (TryVariantToSwitch(v, b)) ApplyValue(Live(), liveName, b);
+}
+
+void clsCtrlBase::VarsText(const QString& liveName, const QVariant& v) const {
+    QString text;
+    if (TryVariantToText(v, text)) ApplyValue(Live(), liveName, text);
+}
+
+void clsCtrlBase::VarsColor(const QString& liveName, const QVariant& v) const {
+    qint32 color = 0;
+    if (TryVariantToColor(v, color)) ApplyValue(Live(), liveName, color);
+}
+
+void clsCtrlBase::VarsSwitch(const QString& liveName, const QVariant& v) const {
     bool b = false;
     if (TryVariantToSwitch(v, b)) ApplyValue(Live(), liveName, b);
 }

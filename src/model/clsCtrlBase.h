@@ -102,6 +102,24 @@ public:
     // Throws clsError 13 when the pair cannot be converted.
     void SetLastTimeStamp(const QString& strCaption, const QVariant& aryDate);
     qint32 TimeStampCapacity() const;
+    // The same table by place, for a caller that looks a name up once (the run
+    // cycle, at every changed value): the place GetLastTimeStamp(strCaption) reads,
+    // -1 when there is none. Places hold while TimeStampRevision() stays; every
+    // registration changes it. TimeStampAt/SetTimeStampAt take a place found so.
+    qint32 TimeStampSlot(const QString& strCaption) const;
+    quint64 TimeStampRevision() const { return m_llTimeStampRevision; }
+    void TimeStampAt(qint32 lSlot, double& dDate, qint32& lNumber) const;
+    void SetTimeStampAt(qint32 lSlot, double dDate, qint32 lNumber);
+
+    // A bound property's run-time push found once by name: a number that
+    // SetVarsPropertyAt takes in place of the name and that does what
+    // SetVarsProperty(strPropName, value) does, or -1 when the kind has none for
+    // the name (then the push is SetVarsProperty by name). Numbers hold for the
+    // model's life. A class derived from a kind that answers here must answer -1
+    // for the names it pushes differently (the kinds answer -1 for any class
+    // derived from them).
+    virtual qint32 VarsPropertyId(const QString& strPropName) const;
+    virtual bool SetVarsPropertyAt(qint32 lId, const QVariant& vValue);
 
     // Sets the model's font text (the default font text when empty) and, with a live
     // control, gives it the font; a text that fails falls back to the default font,
@@ -199,11 +217,16 @@ protected:
     static void ApplyWholeText(ILiveControl* lc, const char* liveName, const QString& text);
     void ApplyGeometry(ILiveControl* lc) const;
 
-    // Run-time pushes (SetVarsProperty); every failure is skipped.
+    // Run-time pushes (SetVarsProperty); every failure is skipped. The forms with a
+    // QString name spare the name's conversion (pushes by number, at every tick).
     void VarsText(const char* liveName, const QVariant& v) const;
     void VarsColor(const char* liveName, const QVariant& v) const;
     void VarsSwitch(const char* liveName, const QVariant& v) const;
     void VarsAbsLong(const char* liveName, const QVariant& v) const;
+    void VarsText(const QString& liveName, const QVariant& v) const;
+    void VarsColor(const QString& liveName, const QVariant& v) const;
+    void VarsSwitch(const QString& liveName, const QVariant& v) const;
+    static bool ApplyValue(ILiveControl* lc, const QString& liveName, const QVariant& v);
     // Run-time reads (GetVarsProperty); clsError 91 without a live control.
     QVariant LiveValue(const char* liveName) const;
     ILiveControl* RequireLive() const;
@@ -227,6 +250,7 @@ private:
     };
     std::vector<TimeStampEntry> m_aryTimeStamp;
     int m_lTimeStampPos = 0;
+    quint64 m_llTimeStampRevision = 0;
     static inline std::atomic<quint64> s_llModifyMarks{0};
 };
 

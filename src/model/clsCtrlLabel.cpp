@@ -1,4 +1,6 @@
 #include "model/clsCtrlLabel.h"
+#include <array>
+#include <typeinfo>
 
 namespace qv {
 
@@ -28,6 +30,38 @@ bool clsCtrlLabel::SetVarsProperty(const QString& strPropName, const QVariant& v
     else if (strPropName == QLatin1String("ForeColor")) VarsColor("ForeColor", vValue);
     else if (strPropName == QLatin1String("Enabled")) VarsSwitch("Enabled", vValue);
     else if (strPropName == QLatin1String("Visible")) VarsSwitch("Visible", vValue);
+    return true;
+}
+
+namespace {
+// The names the label pushes, in the order of its push numbers.
+const std::array<QString, 5>& LabelPushNames() {
+    static const std::array<QString, 5> names{QStringLiteral("Caption"), QStringLiteral("BackColor"),
+                                              QStringLiteral("ForeColor"), QStringLiteral("Enabled"),
+                                              QStringLiteral("Visible")};
+    return names;
+}
+} // namespace
+
+qint32 clsCtrlLabel::VarsPropertyId(const QString& strPropName) const {
+    // A class derived from the label may push in its own way.
+    if (typeid(*this) != typeid(clsCtrlLabel)) return -1;
+    const auto& names = LabelPushNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (strPropName == names[i]) return static_cast<qint32>(i);
+    return -1;
+}
+
+bool clsCtrlLabel::SetVarsPropertyAt(qint32 lId, const QVariant& vValue) {
+    const auto& names = LabelPushNames();
+    switch (lId) {
+    case 0: VarsText(names[0], vValue); break;
+    case 1: VarsColor(names[1], vValue); break;
+    case 2: VarsColor(names[2], vValue); break;
+    case 3: VarsSwitch(names[3], vValue); break;
+    case 4: VarsSwitch(names[4], vValue); break;
+    default: break;
+    }
     return true;
 }
 

@@ -13,6 +13,8 @@ public:
 
     bool SetVarsProperty(const QString& strPropName, const QVariant& vValue, bool bCancel = false) override;
     bool GetVarsProperty(const QString& strPropName, QVariant& vValue, bool& bCancel) override;
+    qint32 VarsPropertyId(const QString& strPropName) const override;
+    bool SetVarsPropertyAt(qint32 lId, const QVariant& vValue) override;
     bool SetPropertiesToCtrl(QWidget* objCtrl) override;
 
     QString Caption() const { return m_strCaption; }

@@ -23,7 +23,8 @@ bool clsMessageHook::MessageHookHwnd(qint32 hwnd, bool bMessageHook) {
         if (!w || w->property(kOldProc).isValid()) return false;
         const bool attached = detail::AttachInterceptor(
             w, this, [this](qint32 h, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
-                            QEvent* ev) { emit WindowMessage(h, uMsg, wParam, lParam, lResult, Cancel, ev); });
+                            QEvent* ev) { emit WindowMessage(h, uMsg, wParam, lParam, lResult, Cancel, ev); },
+            m_bPaints);
         if (!attached) return false;
         detail::SetWindowMarks(w, kOldProc, kObjAddr, m_lObjectId);
         if (!m_lHooked.contains(hwnd)) m_lHooked.append(hwnd);
@@ -42,6 +43,14 @@ qint32 clsMessageHook::DefaultWindowProc(qint32 hwnd, qint32 uMsg, qint32 wParam
     QWidget* w = WidgetFromHwnd(hwnd);
     if (!w || !detail::WindowMarkedBy(w, kObjAddr, m_lObjectId)) return 0;
     return detail::CallNextInterceptors(w, this, uMsg, wParam, lParam);
+}
+
+void clsMessageHook::SetPaintMessages(bool bRaise) {
+    m_bPaints = bRaise;
+    for (qint32 hwnd : m_lHooked) {
+        QWidget* w = WidgetFromHwnd(hwnd);
+        if (w && detail::WindowMarkedBy(w, kObjAddr, m_lObjectId)) detail::SetInterceptorPaints(w, this, bRaise);
+    }
 }
 
 } // namespace qv

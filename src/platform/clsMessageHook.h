@@ -37,6 +37,13 @@ public:
     const QList<qint32>& HookedHwnds() const { return m_lHooked; }
     qint32 ObjectId() const { return m_lObjectId; }
 
+    // Whether WindowMessage is raised for paint messages (QVMSG_PAINT) of the
+    // widgets this object intercepts, now and from now on; raised by default. An
+    // owner whose handler lets every paint pass says false: then a paint of a
+    // widget no other handler takes paints goes straight to the widget.
+    void SetPaintMessages(bool bRaise);
+    bool PaintMessages() const { return m_bPaints; }
+
 signals:
     void WindowMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
                        QEvent* event);
@@ -44,6 +51,7 @@ signals:
 private:
     QList<qint32> m_lHooked;
     qint32 m_lObjectId;
+    bool m_bPaints = true;
 };
 
 } // namespace qv

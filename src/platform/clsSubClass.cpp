@@ -24,7 +24,8 @@ bool clsSubClass::SubClassHwnd(qint32 hwnd, bool bSubClass) {
         if (w->property(kOldProc).isValid()) return false;
         const bool attached = detail::AttachInterceptor(
             w, this, [this](qint32 h, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
-                            QEvent* ev) { emit WindowMessage(h, uMsg, wParam, lParam, lResult, Cancel, ev); });
+                            QEvent* ev) { emit WindowMessage(h, uMsg, wParam, lParam, lResult, Cancel, ev); },
+            m_bPaints);
         if (!attached) return false;
         detail::SetWindowMarks(w, kOldProc, kObjAddr, m_lObjectId);
         AddHwnd(hwnd);
@@ -70,6 +71,14 @@ void clsSubClass::RemoveHwnd(qint32 hwnd) {
     if (!slot) return;
     if (slot == m_lHwnds.size() - 1) m_lHwnds.removeLast();
     else m_lHwnds[slot] = -1;
+}
+
+void clsSubClass::SetPaintMessages(bool bRaise) {
+    m_bPaints = bRaise;
+    for (qint32 hwnd : m_lHwnds) {
+        QWidget* w = WidgetFromHwnd(hwnd);
+        if (w && detail::WindowMarkedBy(w, kObjAddr, m_lObjectId)) detail::SetInterceptorPaints(w, this, bRaise);
+    }
 }
 
 } // namespace qv

@@ -47,6 +47,13 @@ public:
     // The id stored in "SSC_OBJADDR".
     qint32 ObjectId() const { return m_lObjectId; }
 
+    // Whether WindowMessage is raised for paint messages (QVMSG_PAINT) of the
+    // widgets this object intercepts, now and from now on; raised by default. An
+    // owner whose handler lets every paint pass says false: then a paint of a
+    // widget no other handler takes paints goes straight to the widget.
+    void SetPaintMessages(bool bRaise);
+    bool PaintMessages() const { return m_bPaints; }
+
 signals:
     // Cancel starts false and lResult 0. event is the QEvent the message stands for.
     void WindowMessage(qint32 hwnd, qint32& uMsg, qint32& wParam, qint32& lParam, qint32& lResult, bool& Cancel,
@@ -59,6 +66,7 @@ private:
 
     QList<qint32> m_lHwnds{0};
     qint32 m_lObjectId;
+    bool m_bPaints = true;
 };
 
 } // namespace qv

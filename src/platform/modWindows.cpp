@@ -38,6 +38,7 @@ struct Entry {
     const void* owner = nullptr;
     detail::InterceptFn fn;
     bool alive = true;
+    bool paints = true; // raised for paint messages too
 };
 using EntryList = QList<std::shared_ptr<Entry>>;
 
@@ -303,6 +304,11 @@ qint32 DeliverToWidget(QWidget* w, QEvent* e) {
     return handled && e->isAccepted() ? 1 : 0;
 }
 
+// Whether a handler of the chain is raised for paint messages.
+bool ChainPaints(const Chain& chain) {
+    return std::any_of(chain.entries.cbegin(), chain.entries.cend(), [](const auto& e) { return e->paints; });
+}
+
 // Runs the handlers snapshot[from], snapshot[from - 1], ... 0. True when one
 // cancelled (its lResult in lResult) or the widget went away meanwhile.
 bool RunHandlers(const QPointer<QWidget>& guard, qint32 hwnd, const EntryList& snapshot, qsizetype from, qint32& uMsg,
@@ -310,6 +316,7 @@ bool RunHandlers(const QPointer<QWidget>& guard, qint32 hwnd, const EntryList& s
     for (qsizetype i = from; i >= 0; --i) {
         const std::shared_ptr<Entry>& e = snapshot[i];
         if (!e->alive) continue; // released while an earlier handler ran
+        if (uMsg == QVMSG_PAINT && !e->paints) continue; // as if it let the paint pass
         qint32 result = 0;
         bool cancel = false;
         e->fn(hwnd, uMsg, wParam, lParam, result, cancel, ev);
@@ -328,9 +335,12 @@ bool RunHandlers(const QPointer<QWidget>& guard, qint32 hwnd, const EntryList& s
 class ChainFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (Bypass().contains({ev, obj})) return false;
         auto it = Chains().constFind(obj);
         if (it == Chains().cend() || !obj->isWidgetType()) return false;
+        // A page of live values repaints thousands of intercepted controls at every
+        // tick: while no handler asks for paints, a paint goes straight on.
+        if (ev->type() == QEvent::Paint && !ChainPaints(*it)) return false;
+        if (Bypass().contains({ev, obj})) return false;
         QWidget* w = static_cast<QWidget*>(obj);
         const qint32 hwnd = it->hwnd;
         const EntryList snapshot = it->entries; // handlers may attach or detach meanwhile
@@ -528,7 +538,7 @@ void RaiseWindow(QWidget* window) {
 
 namespace detail {
 
-bool AttachInterceptor(QWidget* widget, const void* owner, InterceptFn fn) {
+bool AttachInterceptor(QWidget* widget, const void* owner, InterceptFn fn, bool bPaints) {
     if (!widget || !owner || !fn) return false;
     if (QCoreApplication::instance() && widget->thread() != QCoreApplication::instance()->thread()) return false;
     auto it = Chains().find(widget);
@@ -544,8 +554,20 @@ bool AttachInterceptor(QWidget* widget, const void* owner, InterceptFn fn) {
     auto entry = std::make_shared<Entry>();
     entry->owner = owner;
     entry->fn = std::move(fn);
+    entry->paints = bPaints;
     it->entries.append(entry);
     return true;
+}
+
+bool SetInterceptorPaints(QWidget* widget, const void* owner, bool bPaints) {
+    auto it = Chains().find(widget);
+    if (it == Chains().end()) return false;
+    for (const auto& e : it->entries) {
+        if (e->owner != owner) continue;
+        e->paints = bPaints;
+        return true;
+    }
+    return false;
 }
 
 bool DetachInterceptor(QWidget* widget, const void* owner) {

@@ -131,7 +131,12 @@ using InterceptFn = std::function<void(qint32 hwnd, qint32& uMsg, qint32& wParam
                                        qint32& lResult, bool& Cancel, QEvent* event)>;
 // Puts owner's handler in front of the widget's handling (after any handler
 // attached earlier). False when owner is attached to the widget already.
-bool AttachInterceptor(QWidget* widget, const void* owner, InterceptFn fn);
+// bPaints False: the handler is not called for paint messages (QVMSG_PAINT),
+// which go on past it as past a handler that lets them pass; a widget none of
+// whose handlers takes paints paints without going through the chain at all.
+bool AttachInterceptor(QWidget* widget, const void* owner, InterceptFn fn, bool bPaints = true);
+// Changes bPaints of owner's handler on the widget; false when it has none.
+bool SetInterceptorPaints(QWidget* widget, const void* owner, bool bPaints);
 // True when owner was attached to the widget.
 bool DetachInterceptor(QWidget* widget, const void* owner);
 // Passes a message to what comes after owner on the widget: the handlers attached

@@ -63,21 +63,6 @@ bool IsScalar(const QVariant& v) {
     }
 }
 
-// Variant inequality as the stamp comparison needs it: Null never differs, Empty
-// counts as 0 against numbers and dates.
-bool VariantDiffers(const QVariant& a, const QVariant& b) {
-    if (IsNullVariant(a) || IsNullVariant(b)) return false;
-    try {
-        return CDbl(a) != CDbl(b);
-    } catch (const clsError&) {
-        try {
-            return CStr(a) != CStr(b);
-        } catch (const clsError&) {
-            return true;
-        }
-    }
-}
-
 // Reads a no-argument getter; False when it fails or yields an object.
 bool ReadGetter(const clsMemberInfo& mi, clsObject& obj, QVariant& out) {
     try {
@@ -112,6 +97,11 @@ struct clsRunCycle::BoundProp {
     qint32 lDirection = VARS_DIR_NONE;
     qint32 lNumber = 0;
     qint32 lArea = 0; // 1 AreaBoxStart, 2 AreaBoxEnd
+    // Found once by name: the kind's push number (-1: the push by name), and the
+    // place of the name's time stamps in the model's table, as of its revision.
+    qint32 lPushId = -1;
+    qint32 lStampSlot = -1;
+    quint64 llStampRevision = ~quint64(0);
     // The stamps as last compared with the model's entry, and whether they differed
     // from it afterwards (only when the model keeps no entry under this name). While
     // the stamps stay the same, the comparison gives the same answer.
@@ -480,6 +470,7 @@ void clsRunCycle::BuildCache(ModelCache& mc) {
         bp.strName = mi.strName;
         if (bp.strName == AreaStartName()) bp.lArea = 1;
         else if (bp.strName == AreaEndName()) bp.lArea = 2;
+        bp.lPushId = m.VarsPropertyId(bp.strName);
         mc.vProps.push_back(std::move(bp));
     }
     mc.lRevision = m.PropertyRevision();
@@ -601,14 +592,26 @@ bool clsRunCycle::RefreshModel(ModelCache& mc, bool bCheckRevision, bool bCheckM
             if (bp.lDirection == VARS_DIR_IN || bp.lDirection == VARS_DIR_INOUT) {
                 const VarStamp raw = VarsStamp(bp.lNumber);
                 if (!bp.bSeen || raw != bp.lastRaw || bp.bDiffersAtSeen) {
-                    const QVariantList pair{raw.TimeStampVariant(), QVariant(raw.lCount)};
-                    const QVariantList last = m.GetLastTimeStamp(bp.strName).toList();
-                    const QVariant lastDate = last.value(0);
-                    const bool differs = VariantDiffers(pair[0], lastDate) || VariantDiffers(pair[1], last.value(1));
+                    // GetLastTimeStamp / SetLastTimeStamp by the place of the name's
+                    // entry: a date of the stamp's days against the entry's, a
+                    // count against its count; a name without an entry compares
+                    // with nothing (0, 0) and is written nowhere.
+                    if (bp.llStampRevision != m.TimeStampRevision()) {
+                        bp.lStampSlot = m.TimeStampSlot(bp.strName);
+                        bp.llStampRevision = m.TimeStampRevision();
+                    }
+                    const double date = raw.llTimeMs == 0 ? 0.0 : MsSinceEpochToDays(raw.llTimeMs);
+                    double lastDate = 0;
+                    qint32 lastCount = 0;
+                    const bool hasEntry = bp.lStampSlot >= 0;
+                    if (hasEntry) m.TimeStampAt(bp.lStampSlot, lastDate, lastCount);
+                    const bool differs = date != lastDate || raw.lCount != lastCount;
                     if (differs) {
-                        m.SetLastTimeStamp(bp.strName, pair);
+                        if (hasEntry) m.SetTimeStampAt(bp.lStampSlot, date, raw.lCount);
                         const QVariant value = VarsRead(bp.lNumber);
-                        if (!m.SetVarsProperty(bp.strName, value, false)) throw FalseResult{};
+                        const bool pushed = bp.lPushId >= 0 ? m.SetVarsPropertyAt(bp.lPushId, value)
+                                                            : m.SetVarsProperty(bp.strName, value, false);
+                        if (!pushed) throw FalseResult{};
                         if (bp.lArea != 0 && !IsEmptyVariant(value) && m_pHost && m_pHost->ShownPage())
                             ApplyAreaBox(mc, bp.lArea, value);
                     }
@@ -616,7 +619,7 @@ bool clsRunCycle::RefreshModel(ModelCache& mc, bool bCheckRevision, bool bCheckM
                     bp.lastRaw = raw;
                     // A name the model keeps no stamps for compares with nothing and so
                     // differs again next time.
-                    bp.bDiffersAtSeen = differs && IsEmptyVariant(lastDate);
+                    bp.bDiffersAtSeen = differs && !hasEntry;
                 }
             }
             if ((bp.lDirection == VARS_DIR_OUT || bp.lDirection == VARS_DIR_INOUT) && bCheckModify &&
