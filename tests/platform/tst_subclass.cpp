@@ -1,7 +1,7 @@
 // Window interception on real widgets (offscreen): handles, the subclass handle
 // list, Cancel and changed values, the chain of two interceptors, re-entrant
-// dispatch, painting through DefaultWindowProc, and objects destroyed while they
-// still intercept. Every behaviour is checked for clsSubClass and clsMessageHook.
+// dispatch, painting through DefaultWindowProc, paints left out of the chain for
+// handlers that take none, and objects destroyed while they still intercept. Every behaviour is checked for clsSubClass and clsMessageHook.
 #include "platform/clsMessageHook.h"
 #include "platform/clsSubClass.h"
 #include "platform/modWindows.h"
@@ -45,6 +45,7 @@ struct Interceptor {
     const char* OldProc() const { return hook ? "SMH_OLDPROC" : "SSC_OLDPROC"; }
     const char* ObjAddr() const { return hook ? "SMH_OBJADDR" : "SSC_OBJADDR"; }
     qint32 Id() const { return hook ? hook->ObjectId() : sub->ObjectId(); }
+    void SetPaints(bool on) { hook ? hook->SetPaintMessages(on) : sub->SetPaintMessages(on); }
     void Destroy() {
         sub.reset();
         hook.reset();
@@ -130,6 +131,8 @@ private slots:
     void destroyedInterceptorLeavesWidgetWorking_data() { bothKinds(); }
     void destroyedInterceptorLeavesWidgetWorking();
     void hookKeepsEachWidgetsOwnHandling();
+    void paintsLeftToTheWidget_data() { bothKinds(); }
+    void paintsLeftToTheWidget();
 
 private:
     static void bothKinds() {
@@ -620,6 +623,54 @@ void tst_subclass::hookKeepsEachWidgetsOwnHandling() {
     QTest::mouseClick(win.b, Qt::LeftButton);
     QCOMPARE(win.b->presses, 1);
     QCOMPARE(win.a->presses, 0);
+}
+
+void tst_subclass::paintsLeftToTheWidget() {
+    // An owner that takes no paints is not raised for them, on the widgets it
+    // intercepts already and on those it intercepts later; everything else still
+    // reaches it, and another owner on the same widget that takes paints gets them.
+    QFETCH(bool, useHook);
+    Window win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win.top));
+    Interceptor icp(useHook), other(!useHook);
+    const qint32 h = HwndOf(win.a);
+    QVERIFY(icp.Attach(h, true));
+    QStringList seen;
+    icp.handler = [&](qint32 hwnd, qint32& m, qint32&, qint32&, qint32&, bool&, QEvent*) {
+        if (m == QVMSG_PAINT) seen << QString("paint %1").arg(hwnd == h ? "A" : "B");
+        else if (m == QVMSG_LBUTTONDOWN) seen << "press";
+    };
+    other.handler = [&](qint32, qint32& m, qint32&, qint32&, qint32&, bool&, QEvent*) {
+        if (m == QVMSG_PAINT) seen << "other paint";
+    };
+    QVERIFY(icp.sub ? icp.sub->PaintMessages() : icp.hook->PaintMessages());
+    win.a->repaint();
+    QCOMPARE(seen, QStringList{"paint A"});
+
+    icp.SetPaints(false);
+    seen.clear();
+    win.a->repaint();
+    QTest::mousePress(win.a, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(win.a, Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(seen, QStringList{"press"});
+    // The widget painted itself all the same.
+    QCOMPARE(win.a->grab().toImage().pixelColor(30, 30), QColor(Qt::green));
+
+    QVERIFY(other.Attach(h, true));
+    seen.clear();
+    win.a->repaint();
+    QCOMPARE(seen, QStringList{"other paint"});
+    QVERIFY(other.Attach(h, false));
+
+    // Intercepted after being told: no paints either; told again: paints again.
+    QVERIFY(icp.Attach(HwndOf(win.b), true));
+    seen.clear();
+    win.b->repaint();
+    QVERIFY(seen.isEmpty());
+    icp.SetPaints(true);
+    win.a->repaint();
+    win.b->repaint();
+    QCOMPARE(seen, (QStringList{"paint A", "paint B"}));
 }
 
 QTEST_MAIN(tst_subclass)

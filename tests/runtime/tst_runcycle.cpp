@@ -114,6 +114,10 @@ private slots:
     void bindingChangedWhileRunning_data();
     void bindingChangedWhileRunning();
     void modelsAddedAndRemovedWhileRunning();
+    void labelPushByNumberAsByName_data();
+    void labelPushByNumberAsByName();
+    void stampsFollowRegistrationWhileRunning();
+    void liveControlReplacedWhileRunning();
     void stopPassRestoresControls();
     void errorReportFormat_data();
     void errorReportFormat();
@@ -558,6 +562,127 @@ void tst_runcycle::modelsAddedAndRemovedWhileRunning() {
     f.Tick();
     QCOMPARE(LiveProp(first, "Caption").toString(), QStringLiteral("again"));
     QCOMPARE(LiveProp(late, "Caption").toString(), QStringLiteral("again"));
+}
+
+void tst_runcycle::labelPushByNumberAsByName_data() {
+    QTest::addColumn<QString>("prop");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("shown");
+    QTest::newRow("caption number") << "Caption" << QVariant(42) << QVariant(QStringLiteral("42"));
+    QTest::newRow("caption text") << "Caption" << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("abc"));
+    QTest::newRow("back colour") << "BackColor" << QVariant(255) << QVariant(255);
+    QTest::newRow("fore colour") << "ForeColor" << QVariant(65280) << QVariant(65280);
+    // Refused values are skipped: the colour shown before stays.
+    QTest::newRow("back colour refused") << "BackColor" << QVariant(QStringLiteral("no colour")) << QVariant(1);
+    QTest::newRow("enabled off") << "Enabled" << QVariant(false) << QVariant(false);
+    QTest::newRow("visible off") << "Visible" << QVariant(QStringLiteral("False")) << QVariant(false);
+    QTest::newRow("visible refused") << "Visible" << QVariant(QStringLiteral("maybe")) << QVariant(true);
+}
+
+void tst_runcycle::labelPushByNumberAsByName() {
+    // A label's pushes are found once by number; a class derived from the label
+    // pushes by name. Both show a changed value alike.
+    QFETCH(QString, prop);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, shown);
+    RunFixture f;
+    const PageRef page = f.AddPage();
+    auto plain = f.Add<clsCtrlLabel>(page, LABEL, {{prop, ";#+5"}});
+    auto spy = f.Attach<SpyLabel>(page, std::make_shared<SpyLabel>(), {{prop, ";#+5"}});
+    QVERIFY(plain && spy);
+    QCOMPARE(plain->VarsPropertyId(prop) >= 0, true);
+    QCOMPARE(spy->VarsPropertyId(prop), -1);
+    f.SetVar(5, prop == QLatin1String("Caption") ? QVariant(QStringLiteral("x")) : QVariant(1));
+    f.Start();
+    f.Tick();
+    spy->pushes.clear();
+    f.SetVar(5, value);
+    f.Tick();
+    QCOMPARE(spy->PushedNames(), QStringList{prop});
+    const char* live = prop == QLatin1String("Enabled") ? "Enabled" : prop == QLatin1String("Visible") ? "Visible"
+                                                                                                     : nullptr;
+    const QVariant a = live ? QVariant(CBool(LiveProp(plain, live))) : LiveProp(plain, qPrintable(prop));
+    const QVariant b = live ? QVariant(CBool(LiveProp(spy, live))) : LiveProp(spy, qPrintable(prop));
+    QCOMPARE(a, shown);
+    QCOMPARE(b, shown);
+    // Names the label pushes nothing for have no number.
+    QCOMPARE(plain->VarsPropertyId(QStringLiteral("Alignment")), -1);
+    QCOMPARE(plain->VarsPropertyId(QStringLiteral("caption")), -1);
+}
+
+void tst_runcycle::stampsFollowRegistrationWhileRunning() {
+    // The stamps of a bound name are found by their place in the model's table;
+    // registering names moves the places (here through the model's own method,
+    // as a script may), and the cycle compares with the entry the name has now.
+    RunFixture f;
+    const PageRef page = f.AddPage();
+    auto spy = f.Attach<SpyLabel>(page, std::make_shared<SpyLabel>(), {{"Caption", ";#+5"}});
+    f.SetVar(5, QStringLiteral("one"));
+    f.Start();
+    f.Tick();
+    f.Tick();
+    spy->pushes.clear();
+    const auto registerName = [&](const QString& name) {
+        QVariantList args{name};
+        CallByName(spy.get(), QStringLiteral("SetPropNameToTimeStampData"), args);
+    };
+    const qint32 capacity = spy->TimeStampCapacity();
+    QVERIFY(capacity > 2);
+    // Every entry taken by other names: "Caption" has none. While its stamps stay
+    // nothing is compared; once they move it compares with nothing, and so is
+    // shown again at every tick.
+    for (qint32 i = 0; i < capacity; ++i) registerName(QStringLiteral("Other%1").arg(i));
+    QCOMPARE(spy->TimeStampSlot(QStringLiteral("Caption")), -1);
+    f.Tick();
+    QVERIFY(spy->pushes.isEmpty());
+    f.SetVar(5, QStringLiteral("moved"));
+    f.Tick();
+    f.Tick();
+    QCOMPARE(spy->PushedNames(), (QStringList{"Caption", "Caption"}));
+    QVERIFY(IsEmptyVariant(spy->GetLastTimeStamp(QStringLiteral("Caption")).toList().value(1)));
+    // Registered again, at another place than at the start: (0, 0) there, so the
+    // next tick shows it and keeps its stamps, and the one after that does not.
+    registerName(QStringLiteral("caption"));
+    const qint32 slot = spy->TimeStampSlot(QStringLiteral("Caption"));
+    QVERIFY(slot >= 0);
+    spy->pushes.clear();
+    f.Tick();
+    f.Tick();
+    QCOMPARE(spy->PushedNames(), QStringList{"Caption"});
+    QCOMPARE(CLng(spy->GetLastTimeStamp(QStringLiteral("Caption")).toList()[1]), f.Count(5));
+    double date = 0;
+    qint32 count = 0;
+    spy->TimeStampAt(slot, date, count);
+    QCOMPARE(count, f.Count(5));
+    QCOMPARE(date, CDate(f.store->GetStamp(5).TimeStampVariant()));
+    f.SetVar(5, QStringLiteral("two"));
+    f.Tick();
+    QCOMPARE(LiveProp(spy, "Caption").toString(), QStringLiteral("two"));
+    QCOMPARE(CLng(spy->GetLastTimeStamp(QStringLiteral("Caption")).toList()[1]), f.Count(5));
+}
+
+void tst_runcycle::liveControlReplacedWhileRunning() {
+    // The cycle finds a binding's push once, but the push goes to whatever live
+    // control the model holds when the value changes.
+    RunFixture f;
+    const PageRef page = f.AddPage();
+    auto label = f.Add<clsCtrlLabel>(page, LABEL, {{"Caption", ";#+5"}, {"BackColor", ";#+6"}});
+    f.SetVar(5, QStringLiteral("first"));
+    f.SetVar(6, 255);
+    f.Start();
+    f.Tick();
+    uctlPage* canvas = f.CanvasOf(page);
+    QPointer<QWidget> old = label->m_objCtrl;
+    QWidget* fresh = canvas->LoadControl(LABEL, canvas->GetCtrlEmptyNo(LABEL));
+    QVERIFY(fresh && fresh != old);
+    label->SetPropertiesToCtrl(fresh);
+    label->m_objCtrl = fresh;
+    QVERIFY(canvas->UnloadLiveControl(old));
+    f.SetVar(5, QStringLiteral("second"));
+    f.SetVar(6, 65280);
+    f.Tick();
+    QCOMPARE(LiveProp(label, "Caption").toString(), QStringLiteral("second"));
+    QCOMPARE(CLng(LiveProp(label, "BackColor")), 65280);
 }
 
 // ---------------------------------------------------------------- stop pass
