@@ -61,7 +61,7 @@ void clsCanvasSelection::Remove(const QWidget* ctl) {
     if (m_primary.data() == ctl || !m_primary) m_primary = m_items.isEmpty() ? nullptr : m_items.last().data();
 }
 
-QRect clsCanvasSelection::TwipsRectOf(QWidget* ctl) {
+QRect clsCanvasSelection::TwipsRectOf(QWidget* ctl, const clsCanvasZoom& zoom) {
     if (!ctl) return {};
     if (ILiveControl* lc = AsLiveControl(ctl)) {
         try {
@@ -71,8 +71,7 @@ QRect clsCanvasSelection::TwipsRectOf(QWidget* ctl) {
         }
     }
     const QRect g = ctl->geometry();
-    return QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
-                 PixelsToTwipsY(g.height()));
+    return QRect(zoom.ToTwipsX(g.x()), zoom.ToTwipsY(g.y()), zoom.ToTwipsX(g.width()), zoom.ToTwipsY(g.height()));
 }
 
 } // namespace qv

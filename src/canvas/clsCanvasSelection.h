@@ -11,6 +11,7 @@
 //
 // Ownership: owned by its uctlPage; holds guarded pointers only, never owns a
 // control. User-interface thread only.
+#include "canvas/clsCanvasZoom.h"
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -37,8 +38,8 @@ public:
     void Remove(const QWidget* ctl);
 
     // Left, top, width and height of a live control in twips as the control
-    // tells them; its pixels in twips when it cannot.
-    static QRect TwipsRectOf(QWidget* ctl);
+    // tells them; its pixels in twips at the canvas's scale when it cannot.
+    static QRect TwipsRectOf(QWidget* ctl, const clsCanvasZoom& zoom = clsCanvasZoom());
 
 private:
     void Prune();

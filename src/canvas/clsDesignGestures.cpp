@@ -27,36 +27,36 @@ qint32 RoundToLong(double v) {
     return static_cast<qint32>(r);
 }
 
-QRect TwipsRectOf(QWidget* ctl) { return clsCanvasSelection::TwipsRectOf(ctl); }
+QRect TwipsRectOf(QWidget* ctl, const clsCanvasZoom& z) { return clsCanvasSelection::TwipsRectOf(ctl, z); }
 
 } // namespace
 
 clsDesignGestures::clsDesignGestures(uctlPage& canvas)
-    : m_canvas(canvas), m_guides(std::make_unique<clsSmartGuides>(canvas.m_picCanvas, [](const QRect& r) {
-          return QRect(QPoint(TwipsToPixelsX(r.x()), TwipsToPixelsY(r.y())),
-                       QPoint(TwipsToPixelsX(r.x() + r.width()), TwipsToPixelsY(r.y() + r.height())));
-      })) {}
+    : m_canvas(canvas), m_guides(std::make_unique<clsSmartGuides>(
+                            canvas.m_picCanvas, [&canvas](const QRect& r) { return canvas.Zoom().ToPixels(r); })) {}
+
+const clsCanvasZoom& clsDesignGestures::Z() const { return m_canvas.Zoom(); }
 
 void clsDesignGestures::BeginGuides(const QList<QWidget*>& except) {
     QList<QRect> others;
     for (QWidget* w : m_canvas.LiveControls())
-        if (!except.contains(w) && w->isVisibleTo(m_canvas.m_picCanvas)) others.append(TwipsRectOf(w));
+        if (!except.contains(w) && w->isVisibleTo(m_canvas.m_picCanvas)) others.append(TwipsRectOf(w, Z()));
     const int px = clsSmartGuides::kSnapPixels;
-    m_guides->Begin(others, RoundToLong(px * TwipsPerPixelX()), RoundToLong(px * TwipsPerPixelY()));
+    m_guides->Begin(others, RoundToLong(px * Z().TwipsPerPixelX()), RoundToLong(px * Z().TwipsPerPixelY()));
 }
 
 QRect clsDesignGestures::MovedRect(const QPoint& d) const {
     const QRect r = m_rcPrimary.translated(d);
-    QRect rc = m_ctlMoving ? TwipsRectOf(m_ctlMoving) : QRect();
-    rc.moveTo(RoundToLong(r.x() * TwipsPerPixelX()), RoundToLong(r.y() * TwipsPerPixelY()));
+    QRect rc = m_ctlMoving ? TwipsRectOf(m_ctlMoving, Z()) : QRect();
+    rc.moveTo(RoundToLong(r.x() * Z().TwipsPerPixelX()), RoundToLong(r.y() * Z().TwipsPerPixelY()));
     return rc;
 }
 
 QRect clsDesignGestures::SizingRect() const {
-    const qint32 l = RoundToLong(m_cDragRect.Left() * TwipsPerPixelX());
-    const qint32 t = RoundToLong(m_cDragRect.Top() * TwipsPerPixelY());
-    const qint32 r = RoundToLong(m_cDragRect.Right() * TwipsPerPixelX());
-    const qint32 b = RoundToLong(m_cDragRect.Bottom() * TwipsPerPixelY());
+    const qint32 l = RoundToLong(m_cDragRect.Left() * Z().TwipsPerPixelX());
+    const qint32 t = RoundToLong(m_cDragRect.Top() * Z().TwipsPerPixelY());
+    const qint32 r = RoundToLong(m_cDragRect.Right() * Z().TwipsPerPixelX());
+    const qint32 b = RoundToLong(m_cDragRect.Bottom() * Z().TwipsPerPixelY());
     // A band turned inside out gives the control the rectangle it encloses.
     return QRect(qMin(l, r), qMin(t, b), qAbs(r - l), qAbs(b - t));
 }
@@ -236,9 +236,9 @@ void clsDesignGestures::HandlePress(int iHandle, const QPoint&) {
         m_lDragState = DragNone;
         return;
     }
-    const QRect rc = TwipsRectOf(cur);
-    m_cDragRect = clsRect(TwipsToPixelsX(rc.x()), TwipsToPixelsY(rc.y()), TwipsToPixelsX(rc.x() + rc.width()),
-                          TwipsToPixelsY(rc.y() + rc.height()));
+    const QRect rc = TwipsRectOf(cur, Z());
+    m_cDragRect = clsRect(Z().ToPixelsX(rc.x()), Z().ToPixelsY(rc.y()), Z().ToPixelsX(rc.x() + rc.width()),
+                          Z().ToPixelsY(rc.y() + rc.height()));
     m_iHandleIndex = iHandle;
     m_canvas.update();
     m_lDragState = DragSizing;
@@ -268,10 +268,10 @@ void clsDesignGestures::UpdateBand(const QPoint& ptGlobal) {
     }
     const qint32 l = m_cDragRect.Left(), t = m_cDragRect.Top(), r = m_cDragRect.Right(), b = m_cDragRect.Bottom();
     ShowBand(QRect(QPoint(qMin(l, r), qMin(t, b)), QSize(qAbs(r - l), qAbs(b - t))));
-    m_lNewTop = RoundToLong(t * TwipsPerPixelY());
-    m_lNewLeft = RoundToLong(l * TwipsPerPixelX());
-    m_lNewHeight = RoundToLong(TwipsPerPixelY() * (b - t));
-    m_lNewWidth = RoundToLong(TwipsPerPixelX() * (r - l));
+    m_lNewTop = RoundToLong(t * Z().TwipsPerPixelY());
+    m_lNewLeft = RoundToLong(l * Z().TwipsPerPixelX());
+    m_lNewHeight = RoundToLong(Z().TwipsPerPixelY() * (b - t));
+    m_lNewWidth = RoundToLong(Z().TwipsPerPixelX() * (r - l));
     if (m_lNewHeight < 0) {
         m_lNewHeight = -m_lNewHeight;
         m_lNewTop -= m_lNewHeight;
@@ -283,8 +283,8 @@ void clsDesignGestures::UpdateBand(const QPoint& ptGlobal) {
     if (m_lDragState == DragSizing) {
         // The band shows where the guides pull the edges.
         const QRect g = m_guides->Size(SizingRect(), SizingEdges());
-        ShowBand(QRect(QPoint(TwipsToPixelsX(g.x()), TwipsToPixelsY(g.y())),
-                       QPoint(TwipsToPixelsX(g.x() + g.width()), TwipsToPixelsY(g.y() + g.height())))
+        ShowBand(QRect(QPoint(Z().ToPixelsX(g.x()), Z().ToPixelsY(g.y())),
+                       QPoint(Z().ToPixelsX(g.x() + g.width()), Z().ToPixelsY(g.y() + g.height())))
                      .adjusted(0, 0, -1, -1));
         m_lNewLeft = g.x();
         m_lNewTop = g.y();
@@ -307,7 +307,7 @@ void clsDesignGestures::MouseMove(const QPoint& ptGlobal) {
         // One outline around everything that moves, where the guides pull it.
         const QRect rc = MovedRect(d);
         const QRect g = m_guides->Move(rc);
-        const QPoint pull(TwipsToPixelsX(g.x()) - TwipsToPixelsX(rc.x()), TwipsToPixelsY(g.y()) - TwipsToPixelsY(rc.y()));
+        const QPoint pull(Z().ToPixelsX(g.x()) - Z().ToPixelsX(rc.x()), Z().ToPixelsY(g.y()) - Z().ToPixelsY(rc.y()));
         ShowBand(m_rcStart.translated(d + pull));
         ShowInfo(542, g);
         return;
@@ -338,7 +338,7 @@ QWidget* clsDesignGestures::DropControl(qint32 kind, const QPoint& ptGlobal) {
     const CtrlRef model = m_canvas.NewControlBySelectType(kind);
     if (!model) return nullptr;
     const QPoint p = SurfacePoint(ptGlobal, true);
-    const QRect rc = SnappedRect(QRect(RoundToLong(p.x() * TwipsPerPixelX()), RoundToLong(p.y() * TwipsPerPixelY()),
+    const QRect rc = SnappedRect(QRect(RoundToLong(p.x() * Z().TwipsPerPixelX()), RoundToLong(p.y() * Z().TwipsPerPixelY()),
                                        model->m_lWidth, model->m_lHeight),
                                  true); // the place snaps; the kind's own size stays
     QWidget* ctl = m_canvas.m_pChanges->DrawControl(m_canvas, kind, rc);
@@ -388,7 +388,7 @@ void clsDesignGestures::EndMove(const QPoint& ptSurface) {
     }
     qint32 gx = 1, gy = 1;
     if (m_canvas.m_pShell) m_canvas.m_pShell->GetGridInterval(gx, gy);
-    const QRect rcPrimary = TwipsRectOf(ctl);
+    const QRect rcPrimary = TwipsRectOf(ctl, Z());
     // No clamping: a control may be dropped partly or wholly off the surface.
     // The pressed control goes where a guide pulls it, else snaps to the grid;
     // the others keep their distance to it.
@@ -402,7 +402,7 @@ void clsDesignGestures::EndMove(const QPoint& ptSurface) {
     const QPoint shift = to - rcPrimary.topLeft();
     QList<std::pair<QWidget*, QRect>> rects;
     for (const QPointer<QWidget>& w : moving)
-        if (w) rects.append({w.data(), TwipsRectOf(w).translated(shift)});
+        if (w) rects.append({w.data(), TwipsRectOf(w, Z()).translated(shift)});
     if (IDesignChanges* changes = m_canvas.m_pChanges) {
         if (!changes->SetControlRects(m_canvas, rects)) changes->MarkModified();
     }
@@ -448,7 +448,7 @@ void clsDesignGestures::EndSizing() {
     const QRect g = m_guides->Size(rc, SizingEdges(), &pulled);
     m_guides->End();
     const bool bCombo = m_canvas.GetClsTypeFromControl(ctl) == KIND_COMBO;
-    if (bCombo) rc.setHeight(TwipsRectOf(ctl).height());
+    if (bCombo) rc.setHeight(TwipsRectOf(ctl, Z()).height());
     rc = SnappedRect(rc, bCombo);
     // An edge a guide pulled goes there exactly; the opposite edge stays where
     // the grid put it.
@@ -462,7 +462,7 @@ void clsDesignGestures::EndSizing() {
         if (!changes->SetControlRect(m_canvas, ctl, rc)) changes->MarkModified();
     }
     if (!ctl) return;
-    ShowInfo(543, TwipsRectOf(ctl));
+    ShowInfo(543, TwipsRectOf(ctl, Z()));
     m_canvas.ShowHandles(true);
     if (m_canvas.m_pShell) m_canvas.m_pShell->RefreshProperties();
 }

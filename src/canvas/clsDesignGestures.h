@@ -29,9 +29,15 @@
 // an axis no guide pulls snaps to the grid as above. When several controls
 // move, the pressed one is aligned and the others keep their distance to it.
 //
+// Zoom: pointer positions are surface pixels at the canvas's scale; every
+// rectangle, the snapping and the guides' reach are worked out in twips of the
+// page, so a gesture ends on the same twips at any scale (the guides pull within
+// a few pixels of the screen).
+//
 // Ownership: owned by its uctlPage and used only from it (uctlPage forwards the
 // presses, moves and releases it sees). Owns the band widget (a child of the
 // canvas, hidden between gestures); keeps a guarded pointer to the control it moves.
+#include "canvas/clsCanvasZoom.h"
 #include "canvas/clsSmartGuides.h"
 #include "model/clsRect.h"
 #include <QPoint>
@@ -102,6 +108,8 @@ public:
     qint32 m_lNewHeight = 0;
 
 private:
+    // The canvas's scale in force: twips of the page to and from surface pixels.
+    const clsCanvasZoom& Z() const;
     QPoint SurfacePoint(const QPoint& ptGlobal, bool bConfined) const;
     void UpdateBand(const QPoint& ptGlobal);
     void ShowBand(const QRect& rcSurface);

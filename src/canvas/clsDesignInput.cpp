@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace qv {
 
@@ -48,6 +49,13 @@ bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
     }
     if (w != c.m_picCanvas) return false;
     switch (event->type()) {
+    case QEvent::Wheel: {
+        // Ctrl with the wheel scales the page; without it the wheel goes on.
+        auto* we = static_cast<QWheelEvent*>(event);
+        if (!c.m_bMode || !(we->modifiers() & Qt::ControlModifier) || we->angleDelta().y() == 0) return false;
+        emit c.ZoomWheel(we->angleDelta().y() > 0 ? 1 : -1, we->globalPosition().toPoint());
+        return true;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: return DragEvent(w, event);
@@ -125,6 +133,15 @@ void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32&
         if (event && event->type() == QEvent::ContextMenu)
             emit c.DesignContextMenu(ctl, static_cast<QContextMenuEvent*>(event)->globalPos());
         return;
+    case QVMSG_MOUSEWHEEL:
+        // Ctrl with the wheel scales the page wherever the pointer is on it.
+        Cancel = true;
+        if (event && event->type() == QEvent::Wheel) {
+            auto* we = static_cast<QWheelEvent*>(event);
+            if ((we->modifiers() & Qt::ControlModifier) && we->angleDelta().y() != 0)
+                emit c.ZoomWheel(we->angleDelta().y() > 0 ? 1 : -1, we->globalPosition().toPoint());
+        }
+        return;
     case QVMSG_KEYUP:
     case QVMSG_LBUTTONDBLCLK:
     case QVMSG_RBUTTONDOWN:
@@ -133,7 +150,6 @@ void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32&
     case QVMSG_MBUTTONDOWN:
     case QVMSG_MBUTTONUP:
     case QVMSG_MBUTTONDBLCLK:
-    case QVMSG_MOUSEWHEEL:
         Cancel = true;
         return;
     default: break;

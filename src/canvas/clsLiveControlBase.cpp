@@ -39,14 +39,44 @@ QVariant clsLiveControlBase::GetProp(const QString& name) const {
 void clsLiveControlBase::SyncTwipsFromWidget() {
     if (!m_pWidget) return;
     const QRect g = m_pWidget->geometry();
-    m_twips = QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()),
-                    PixelsToTwipsY(g.height()));
+    m_twips = QRect(m_cZoom.ToTwipsX(g.x()), m_cZoom.ToTwipsY(g.y()), m_cZoom.ToTwipsX(g.width()),
+                    m_cZoom.ToTwipsY(g.height()));
 }
 
 void clsLiveControlBase::ApplyGeometry() {
     if (!m_pWidget) return;
-    m_pWidget->setGeometry(TwipsToPixelsX(m_twips.x()), TwipsToPixelsY(m_twips.y()),
-                           qMax(0, TwipsToPixelsX(m_twips.width())), qMax(0, TwipsToPixelsY(m_twips.height())));
+    m_bGeometrySet = true;
+    m_pWidget->setGeometry(m_cZoom.ToPixelsX(m_twips.x()), m_cZoom.ToPixelsY(m_twips.y()),
+                           qMax(0, m_cZoom.ToPixelsX(m_twips.width())), qMax(0, m_cZoom.ToPixelsY(m_twips.height())));
+}
+
+QFont clsLiveControlBase::LogicalFont() const {
+    if (m_bFontScaled || !m_pWidget) return m_fontLogical;
+    return m_pWidget->font();
+}
+
+void clsLiveControlBase::ApplyFont(const QFont& logical) {
+    if (!m_pWidget) return;
+    if (m_cZoom.IsActual()) {
+        m_bFontScaled = false;
+        m_pWidget->setFont(logical);
+        return;
+    }
+    QFont shown = logical;
+    if (logical.pointSizeF() > 0) shown.setPointSizeF(logical.pointSizeF() * m_cZoom.Factor());
+    else if (logical.pixelSize() > 0) shown.setPixelSize(qMax(1, qRound(logical.pixelSize() * m_cZoom.Factor())));
+    m_fontLogical = logical;
+    m_bFontScaled = true;
+    m_pWidget->setFont(shown);
+}
+
+void clsLiveControlBase::SetZoom(int iPercent) {
+    const QFont logical = LogicalFont();
+    if (!m_cZoom.SetPercent(iPercent) || !m_pWidget) return;
+    // A control whose rectangle was never given keeps the widget's own.
+    if (m_bGeometrySet) ApplyGeometry();
+    ApplyFont(logical);
+    AppearanceChanged();
 }
 
 void clsLiveControlBase::AppearanceChanged() {
@@ -79,7 +109,7 @@ bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& valu
     if (name == QLatin1String("Enabled")) { m_pWidget->setEnabled(CBool(value)); return true; }
     if (name == QLatin1String("Visible")) { m_pWidget->setVisible(CBool(value)); return true; }
     if (name.startsWith(QLatin1String("Font"))) {
-        QFont f = m_pWidget->font();
+        QFont f = LogicalFont();
         if (name == QLatin1String("FontName")) {
             const QString family = CStr(value);
             if (family.trimmed().isEmpty()) throw clsError::InvalidProperty();
@@ -93,7 +123,7 @@ bool clsLiveControlBase::SetCommonProp(const QString& name, const QVariant& valu
         else if (name == QLatin1String("FontStrikethru")) f.setStrikeOut(CBool(value));
         else if (name == QLatin1String("FontUnderline")) f.setUnderline(CBool(value));
         else return false;
-        m_pWidget->setFont(f);
+        ApplyFont(f);
         AppearanceChanged();
         return true;
     }
@@ -132,12 +162,12 @@ bool clsLiveControlBase::GetCommonProp(const QString& name, QVariant& out) const
     if (name == QLatin1String("Height")) { out = m_twips.height(); return true; }
     if (name == QLatin1String("Enabled")) { out = m_pWidget->isEnabled(); return true; }
     if (name == QLatin1String("Visible")) { out = !m_pWidget->isHidden(); return true; }
-    if (name == QLatin1String("FontName")) { out = m_pWidget->font().family(); return true; }
-    if (name == QLatin1String("FontSize")) { out = static_cast<float>(m_pWidget->font().pointSizeF()); return true; }
-    if (name == QLatin1String("FontBold")) { out = m_pWidget->font().bold(); return true; }
-    if (name == QLatin1String("FontItalic")) { out = m_pWidget->font().italic(); return true; }
-    if (name == QLatin1String("FontStrikethru")) { out = m_pWidget->font().strikeOut(); return true; }
-    if (name == QLatin1String("FontUnderline")) { out = m_pWidget->font().underline(); return true; }
+    if (name == QLatin1String("FontName")) { out = LogicalFont().family(); return true; }
+    if (name == QLatin1String("FontSize")) { out = static_cast<float>(LogicalFont().pointSizeF()); return true; }
+    if (name == QLatin1String("FontBold")) { out = LogicalFont().bold(); return true; }
+    if (name == QLatin1String("FontItalic")) { out = LogicalFont().italic(); return true; }
+    if (name == QLatin1String("FontStrikethru")) { out = LogicalFont().strikeOut(); return true; }
+    if (name == QLatin1String("FontUnderline")) { out = LogicalFont().underline(); return true; }
     if (name == QLatin1String("BackColor")) { out = m_lBackColor; return true; }
     if (name == QLatin1String("ForeColor")) { out = m_lForeColor; return true; }
     if (name == QLatin1String("hWnd") || name == QLatin1String("hwnd")) { out = m_lHwnd; return true; }

@@ -7,7 +7,14 @@
 // A live control class derives from a Qt widget and from this base, calls
 // AttachWidget(this) in its constructor, and overrides SetKindProp/GetKindProp for
 // its own names; those are asked first, so a kind can also take over a common name.
+//
+// Zoom: the canvas tells each control the scale it shows the page at (SetZoom).
+// The twips and the font the properties give stay as they are; the widget gets
+// the scaled rectangle and the font at the scaled size. At 100 % the widget
+// carries the properties' own font, as it always did.
+#include "canvas/clsCanvasZoom.h"
 #include "model/ILiveControl.h"
+#include <QFont>
 #include <QRect>
 
 namespace qv {
@@ -31,6 +38,11 @@ public:
     QRect TwipsRect() const { return m_twips; }
     void SyncTwipsFromWidget();
 
+    // The scale of the canvas in per cent (held between 50 and 400): the widget's
+    // rectangle and font follow it.
+    void SetZoom(int iPercent);
+    const clsCanvasZoom& Zoom() const { return m_cZoom; }
+
 protected:
     explicit clsLiveControlBase(int kind) : m_lKind(kind) {}
     void AttachWidget(QWidget* widget) { m_pWidget = widget; }
@@ -45,6 +57,9 @@ protected:
     virtual QList<QPalette::ColorRole> BackRoles() const;
     virtual QList<QPalette::ColorRole> ForeRoles() const;
 
+    // The font the Font properties give, unscaled (the widget shows it scaled).
+    QFont LogicalFont() const;
+
     qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
     qint32 m_lForeColor = static_cast<qint32>(0x80000012);
 
@@ -52,6 +67,7 @@ private:
     bool SetCommonProp(const QString& name, const QVariant& value);
     bool GetCommonProp(const QString& name, QVariant& out) const;
     void ApplyGeometry();
+    void ApplyFont(const QFont& logical);
 
     int m_lKind;
     int m_lIndex = 0;
@@ -60,6 +76,9 @@ private:
     QWidget* m_pWidget = nullptr;
     QRect m_twips;
     bool m_bGeometrySet = false;
+    clsCanvasZoom m_cZoom;
+    QFont m_fontLogical;       // while the widget shows it scaled
+    bool m_bFontScaled = false;
 };
 
 } // namespace qv

@@ -89,7 +89,10 @@ void clsSelectionHandles::SetColor(qint32 lColor) {
 }
 
 void clsSelectionHandles::Place(const QRect& rcTwips) {
-    const double L = rcTwips.x(), T = rcTwips.y(), W = rcTwips.width(), H = rcTwips.height();
+    // The rectangle as twips of the screen (page twips at the scale); the boxes'
+    // size and distance from it stay in pixels.
+    const double f = m_cZoom.Factor();
+    const double L = rcTwips.x() * f, T = rcTwips.y() * f, W = rcTwips.width() * f, H = rcTwips.height() * f;
     const double hw = PixelsToTwipsX(HANDLE_PIXELS), hh = PixelsToTwipsY(HANDLE_PIXELS);
     const double ox = RoundHalfEven(2.5 * TwipsPerPixelX()), oy = RoundHalfEven(2.5 * TwipsPerPixelY());
     const double xs[3] = {L - hw / 2 - ox, L + W / 2 - hw / 2, L + W + ox - hw / 2};
@@ -108,7 +111,8 @@ void clsSelectionHandles::PlaceOthers(const QList<QRect>& rcTwips) {
     const double ox = RoundHalfEven(2.5 * TwipsPerPixelX()), oy = RoundHalfEven(2.5 * TwipsPerPixelY());
     const double tw = PixelsToTwipsX(HANDLE_PIXELS), th = PixelsToTwipsY(HANDLE_PIXELS);
     for (const QRect& rc : rcTwips) {
-        const double L = rc.x(), T = rc.y(), W = rc.width(), H = rc.height();
+        const double f = m_cZoom.Factor();
+        const double L = rc.x() * f, T = rc.y() * f, W = rc.width() * f, H = rc.height() * f;
         const double xs[3] = {L - tw / 2 - ox, L + W / 2 - tw / 2, L + W + ox - tw / 2};
         const double ys[3] = {T - th / 2 - oy, T + H / 2 - th / 2, T + H + oy - th / 2};
         static const int col[8] = {0, 1, 2, 2, 2, 1, 0, 0};

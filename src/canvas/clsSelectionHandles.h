@@ -13,6 +13,7 @@
 // Ownership: the boxes and the overlay are children of the canvas surface (the
 // surface's Qt parent chain deletes them); this object only places, colours,
 // shows and finds them. Box 0 exists from construction, boxes 1-7 from Create().
+#include "canvas/clsCanvasZoom.h"
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -32,6 +33,9 @@ public:
     // Creates boxes 1-7, gives all eight their 8 x 8 pixels and cursor and raises
     // them (DragInit).
     void Create();
+    // The canvas's scale: the rectangles given are twips of the page at it; the
+    // boxes keep their size in pixels.
+    void SetZoom(const clsCanvasZoom& zoom) { m_cZoom = zoom; }
     // Colour number of all boxes.
     void SetColor(qint32 lColor);
     qint32 Color() const { return m_lColor; }
@@ -59,6 +63,7 @@ private:
     QPointer<QWidget> m_others; // the overlay of hollow boxes
     QList<QRect> m_otherBoxes;   // surface pixels
     qint32 m_lColor = static_cast<qint32>(0x80000008);
+    clsCanvasZoom m_cZoom;
 };
 
 } // namespace qv

@@ -121,7 +121,7 @@ bool ctlComboBox::GetKindProp(const QString& name, QVariant& out) const {
     if (name == QLatin1String("Text")) { out = currentIndex() >= 0 ? currentText() : QString(); return true; }
     if (name == QLatin1String("Sorted")) { out = m_bSorted; return true; }
     if (name == QLatin1String("Style")) { out = static_cast<qint32>(2); return true; }
-    if (name == QLatin1String("Height")) { out = static_cast<qint32>(PixelsToTwipsY(height())); return true; }
+    if (name == QLatin1String("Height")) { out = static_cast<qint32>(Zoom().ToTwipsY(height())); return true; }
     return false;
 }
 

@@ -60,17 +60,18 @@ QString ctlFlexGrid::TextMatrix(qint32 row, qint32 col) const {
 }
 
 qint32 ctlFlexGrid::DefaultRowTwips() const {
-    return PixelsToTwipsY(fontMetrics().height() + 4);
+    // The font is shown scaled with the canvas; the row keeps its height in twips.
+    return Zoom().ToTwipsY(fontMetrics().height() + 4);
 }
 
 int ctlFlexGrid::RowPixels(qint32 row) const {
     const qint32 t = m_rowTwips.value(row, -1);
-    return TwipsToPixelsY(t < 0 ? DefaultRowTwips() : t);
+    return Zoom().ToPixelsY(t < 0 ? DefaultRowTwips() : t);
 }
 
 int ctlFlexGrid::ColPixels(qint32 col) const {
     const qint32 t = m_colTwips.value(col, -1);
-    return TwipsToPixelsX(t < 0 ? DEFAULT_COL_TWIPS : t);
+    return Zoom().ToPixelsX(t < 0 ? DEFAULT_COL_TWIPS : t);
 }
 
 QColor ctlFlexGrid::SlotColor(ColorSlot slot) const {

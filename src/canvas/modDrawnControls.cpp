@@ -139,8 +139,9 @@ qint16 ShiftStateCode(Qt::KeyboardModifiers modifiers) {
 
 QSizeF TwipsSizeOf(const clsLiveControlBase& control, const QWidget& widget) {
     const QRect t = control.TwipsRect();
-    const double w = TwipsToPixelsX(t.width()) == widget.width() ? t.width() : widget.width() * TwipsPerPixelX();
-    const double h = TwipsToPixelsY(t.height()) == widget.height() ? t.height() : widget.height() * TwipsPerPixelY();
+    const clsCanvasZoom& z = control.Zoom();
+    const double w = z.ToPixelsX(t.width()) == widget.width() ? t.width() : widget.width() * z.TwipsPerPixelX();
+    const double h = z.ToPixelsY(t.height()) == widget.height() ? t.height() : widget.height() * z.TwipsPerPixelY();
     return {w, h};
 }
 

@@ -29,14 +29,15 @@ QLineF uctlLine::LinePixels() const {
     // The pen is kept wholly inside the widget: each end point is pulled in by
     // half the pen width, so a line at the edge is not cut in half.
     const QLineF twips = LineTwips();
-    const double half = m_lBorderWidth / 2.0;
+    const double half = PenPixels() / 2.0;
     auto px = [&](double twips, double perPixel, int extent) {
         const double lo = qMin(half, extent / 2.0);
         const double hi = qMax(lo, extent - half);
         return qBound(lo, twips / perPixel, hi);
     };
-    return QLineF(px(twips.x1(), TwipsPerPixelX(), width()), px(twips.y1(), TwipsPerPixelY(), height()),
-                  px(twips.x2(), TwipsPerPixelX(), width()), px(twips.y2(), TwipsPerPixelY(), height()));
+    const double tx = Zoom().TwipsPerPixelX(), ty = Zoom().TwipsPerPixelY();
+    return QLineF(px(twips.x1(), tx, width()), px(twips.y1(), ty, height()), px(twips.x2(), tx, width()),
+                  px(twips.y2(), ty, height()));
 }
 
 bool uctlLine::SetKindProp(const QString& name, const QVariant& value) {
@@ -73,7 +74,7 @@ void uctlLine::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     // Square caps on straight lines reach the control's edges; round caps keep a
     // thick slope's ends inside.
-    QPen pen(ColorFromNumber(m_lBorderColor, &pal), m_lBorderWidth, PenStyleOfBorderStyle(m_lBorderStyle),
+    QPen pen(ColorFromNumber(m_lBorderColor, &pal), PenPixels(), PenStyleOfBorderStyle(m_lBorderStyle),
              straight ? Qt::SquareCap : Qt::RoundCap);
     p.setPen(pen);
     if (line.p1() == line.p2()) p.drawPoint(line.p1());

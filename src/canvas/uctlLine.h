@@ -37,6 +37,8 @@ public:
     QLineF LineTwips() const;
     // End points in client pixels as drawn (inset by half the pen width).
     QLineF LinePixels() const;
+    // The pen's width in pixels: the border width at the canvas's scale.
+    double PenPixels() const { return m_lBorderWidth * Zoom().Factor(); }
 
 protected:
     bool SetKindProp(const QString& name, const QVariant& value) override;

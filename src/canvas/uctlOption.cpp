@@ -42,16 +42,16 @@ QRectF uctlOption::TextRectTwips() const {
 }
 
 namespace {
-QRect ToPixels(const QRectF& twips) {
+QRect ToPixels(const QRectF& twips, const clsCanvasZoom& z) {
     // Position and size are converted apart, so the mark keeps its size wherever
     // rounding puts it.
-    return QRect(TwipsToPixelsX(twips.left()), TwipsToPixelsY(twips.top()), TwipsToPixelsX(twips.width()),
-                 TwipsToPixelsY(twips.height()));
+    return QRect(z.ToPixelsX(twips.left()), z.ToPixelsY(twips.top()), z.ToPixelsX(twips.width()),
+                 z.ToPixelsY(twips.height()));
 }
 } // namespace
 
-QRect uctlOption::PictureRect() const { return ToPixels(PictureRectTwips()); }
-QRect uctlOption::TextRect() const { return ToPixels(TextRectTwips()); }
+QRect uctlOption::PictureRect() const { return ToPixels(PictureRectTwips(), Zoom()); }
+QRect uctlOption::TextRect() const { return ToPixels(TextRectTwips(), Zoom()); }
 
 QPixmap uctlOption::PictureFrom(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) return {};

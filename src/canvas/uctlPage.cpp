@@ -26,6 +26,7 @@
 #include <QAbstractSlider>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -206,7 +207,7 @@ void uctlPage::ApplySurfaceGeometry() {
     if (!m_picCanvas) return;
     const QSize before = m_picCanvas->size();
     m_picCanvas->setGeometry(TwipsToPixelsX(m_lSurfLeft), TwipsToPixelsY(m_lSurfTop),
-                             qMax(0, TwipsToPixelsX(m_lSurfWidth)), qMax(0, TwipsToPixelsY(m_lSurfHeight)));
+                             qMax(0, m_cZoom.ToPixelsX(m_lSurfWidth)), qMax(0, m_cZoom.ToPixelsY(m_lSurfHeight)));
     if (m_picCanvas->size() != before) RenderBackground();
 }
 
@@ -217,8 +218,9 @@ void uctlPage::SetCanvasSize(qint32 lWidth, qint32 lHeight) {
 }
 
 void uctlPage::GetStatePicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, bool& bResultV, bool& bResultH) {
-    const qint32 canvasWd = RoundToLong(double(lCanvasWd) * TwipsPerPixelX());
-    const qint32 canvasHt = RoundToLong(double(lCanvasHt) * TwipsPerPixelY());
+    // The page's pixels as screen twips at the scale.
+    const qint32 canvasWd = RoundToLong(double(lCanvasWd) * m_cZoom.Factor() * TwipsPerPixelX());
+    const qint32 canvasHt = RoundToLong(double(lCanvasHt) * m_cZoom.Factor() * TwipsPerPixelY());
     qint64 freeWd = qint64(TwipsWidth()) - canvasWd;
     qint64 freeHt = qint64(TwipsHeight()) - canvasHt;
     if (bResultV) freeWd += SCROLLBAR_TWIPS;
@@ -235,8 +237,8 @@ void uctlPage::SetCenterPicCanvas(qint32 lCanvasWd, qint32 lCanvasHt, qint32& lR
         ApplySurfaceGeometry();
         return;
     }
-    const double canvasWd = RoundHalfEven(double(lCanvasWd) * TwipsPerPixelX());
-    const double canvasHt = RoundHalfEven(double(lCanvasHt) * TwipsPerPixelY());
+    const double canvasWd = RoundHalfEven(double(lCanvasWd) * m_cZoom.Factor() * TwipsPerPixelX());
+    const double canvasHt = RoundHalfEven(double(lCanvasHt) * m_cZoom.Factor() * TwipsPerPixelY());
     const qint32 top = RoundToLong(TwipsHeight() / 2.0) - RoundToLong(canvasHt / 2.0);
     const qint32 left = RoundToLong(TwipsWidth() / 2.0) - RoundToLong(canvasWd / 2.0);
     m_lSurfTop = top;
@@ -258,6 +260,23 @@ void uctlPage::ChangeHScrollBar(qint32 lValue) {
     else if (lValue == 0) m_lSurfLeft = 0;
     else return;
     ApplySurfaceGeometry();
+}
+
+// ============================================================ zoom
+
+void uctlPage::SetDesignZoom(int iPercent) {
+    m_iDesignZoom = clsCanvasZoom::Clamped(iPercent);
+    ApplyZoom();
+}
+
+void uctlPage::ApplyZoom() {
+    if (!m_cZoom.SetPercent(m_bMode ? m_iDesignZoom : clsCanvasZoom::kActual)) return;
+    if (m_cGestures) m_cGestures->Cancel();
+    for (QWidget* w : LiveControls())
+        if (auto* base = dynamic_cast<clsLiveControlBase*>(w)) base->SetZoom(m_cZoom.Percent());
+    ApplySurfaceGeometry();
+    RenderBackground();
+    ShowHandles(m_cHandles->IsVisible());
 }
 
 // ============================================================ background and grid
@@ -310,7 +329,7 @@ void uctlPage::RenderGrid() {
         if (m_lGridX > 0) {
             for (qint64 x = 0; m_lSurfWidth > x;) {
                 x += m_lGridX;
-                const int px = TwipsToPixelsX(double(x));
+                const int px = m_cZoom.ToPixelsX(double(x));
                 if (px == last) continue;
                 last = px;
                 p.drawLine(px, 0, px, size.height());
@@ -320,7 +339,7 @@ void uctlPage::RenderGrid() {
         if (m_lGridY > 0) {
             for (qint64 y = 0; m_lSurfHeight > y;) {
                 y += m_lGridY;
-                const int py = TwipsToPixelsY(double(y));
+                const int py = m_cZoom.ToPixelsY(double(y));
                 if (py == last) continue;
                 last = py;
                 p.drawLine(0, py, size.width(), py);
@@ -357,11 +376,12 @@ void uctlPage::HandlesTypeByLocked(bool bFlag) { m_cHandles->SetColor(bFlag ? 0x
 void uctlPage::ShowHandles(bool bShowHandles) {
     // Filled boxes on the primary (current) control, hollow ones on the others.
     QWidget* cur = m_cSelection.Primary();
-    if (bShowHandles && cur) m_cHandles->Place(clsCanvasSelection::TwipsRectOf(cur));
+    m_cHandles->SetZoom(m_cZoom);
+    if (bShowHandles && cur) m_cHandles->Place(clsCanvasSelection::TwipsRectOf(cur, m_cZoom));
     QList<QRect> others;
     if (bShowHandles && cur)
         for (QWidget* w : m_cSelection.Items())
-            if (w != cur) others.append(clsCanvasSelection::TwipsRectOf(w));
+            if (w != cur) others.append(clsCanvasSelection::TwipsRectOf(w, m_cZoom));
     m_cHandles->PlaceOthers(others);
     m_cHandles->SetVisible(bShowHandles);
 }
@@ -456,8 +476,10 @@ QWidget* uctlPage::LoadControl(qint32 enumCtrlIndex, qint32 lCtrlIndex) {
         return nullptr;
     }
     const qint32 hwnd = HwndOf(w);
-    if (auto* base = dynamic_cast<clsLiveControlBase*>(w))
+    if (auto* base = dynamic_cast<clsLiveControlBase*>(w)) {
         base->SetIdentity(enumCtrlIndex, lCtrlIndex, hwnd, ArrayNameOfKind(enumCtrlIndex));
+        base->SetZoom(m_cZoom.Percent());
+    }
     arr.insert(lCtrlIndex, w);
     // A control destroyed by someone else frees its index too.
     connect(w, &QObject::destroyed, this, [this, enumCtrlIndex, lCtrlIndex] {
@@ -877,6 +899,17 @@ void uctlPage::keyPressEvent(QKeyEvent* event) {
     m_cInput->KeyPress(event);
     EmitCanvasKey(event);
     event->accept();
+}
+
+void uctlPage::wheelEvent(QWheelEvent* event) {
+    // Ctrl with the wheel asks for another scale; the surface and the controls
+    // send theirs here through clsDesignInput.
+    if (m_bMode && (event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
+        emit ZoomWheel(event->angleDelta().y() > 0 ? 1 : -1, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 void uctlPage::hideEvent(QHideEvent* event) {

@@ -15,6 +15,7 @@
 // services (the main window).
 #include "canvas/IShellServices.h"
 #include "canvas/clsCanvasSelection.h"
+#include "canvas/clsCanvasZoom.h"
 #include "canvas/clsDesignGestures.h"
 #include "canvas/clsSelectionHandles.h"
 #include "model/IPageCanvas.h"
@@ -181,6 +182,18 @@ public:
     void SetTwipsSize(qint32 lWidth, qint32 lHeight);
     qint32 TwipsWidth() const;
     qint32 TwipsHeight() const;
+    // The scale of design mode in per cent (50-400, a view setting: no part of
+    // the page), kept while the canvas runs; run mode always shows 100 %.
+    // Zoom() is the scale in force now, through which every conversion between
+    // twips of the page and pixels of the surface, its controls, the handles and
+    // the gestures goes. The surface's size and the scroll measures are screen
+    // twips (page twips at the scale); its placement is a screen offset.
+    void SetDesignZoom(int iPercent);
+    int DesignZoom() const { return m_iDesignZoom; }
+    const clsCanvasZoom& Zoom() const { return m_cZoom; }
+    // Brings the scale in force in line with the mode (call after m_bMode changed).
+    void ApplyZoom();
+
     // Surface placement in twips.
     qint32 SurfaceLeft() const { return m_lSurfLeft; }
     qint32 SurfaceTop() const { return m_lSurfTop; }
@@ -233,12 +246,16 @@ signals:
     void ToggleClick(QWidget* ctlToggle);
     void ToggleKeyDown(QWidget* ctlToggle, qint16 KeyCode, qint16 Shift);
     void ListMouseDown(QWidget* ctlList, qint16 Button, qint16 Shift, float X, float Y);
+    // Design mode: the wheel turned with Ctrl held over the canvas, iSteps notches
+    // away from the user (> 0) or towards (< 0), at a point on the screen.
+    void ZoomWheel(int iSteps, const QPoint& ptGlobal);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     // Tab and Shift+Tab choose controls in design mode (clsDesignInput).
     bool focusNextPrevChild(bool next) override;
 
@@ -293,6 +310,8 @@ private:
     // someone resizes it in pixels.
     qint32 m_lCtlWidth = 0;
     qint32 m_lCtlHeight = 0;
+    clsCanvasZoom m_cZoom;        // in force now
+    int m_iDesignZoom = clsCanvasZoom::kActual;
 
     qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
     bool m_bGridDrawn = false;

@@ -93,7 +93,7 @@ void uctlShape::paintEvent(QPaintEvent*) {
     const bool bordered = m_lBorderStyle != BS_TRANSPARENT;
     // The whole pen stays inside the control, so a wide border is never cut off
     // by the widget's edge; the fill ends where the border begins.
-    const double pen = bordered ? qMin<double>(m_lBorderWidth, qMin(outer.width(), outer.height()) / 2.0) : 0.0;
+    const double pen = bordered ? qMin<double>(m_lBorderWidth * Zoom().Factor(), qMin(outer.width(), outer.height()) / 2.0) : 0.0;
     const QRectF strokeRect = outer.adjusted(pen / 2.0, pen / 2.0, -pen / 2.0, -pen / 2.0);
     const QPainterPath fillPath = ShapePath(bordered ? strokeRect : outer);
 

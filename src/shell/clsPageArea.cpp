@@ -67,11 +67,16 @@ clsPageArea::clsPageArea(IPageAreaWindow& window, QWidget& client) : QObject(&cl
 void clsPageArea::ApplyCanvasSize(const clsPages& pages, uctlPage* canvas) {
     qint32 w = 0, h = 0;
     pages.GetCanvasSize(w, h);
-    const qint32 cw = PixelsToTwipsX(w);
-    const qint32 ch = PixelsToTwipsY(h);
+    qint32 cw = PixelsToTwipsX(w);
+    qint32 ch = PixelsToTwipsY(h);
     if (canvas) canvas->SetCanvasSize(cw, ch);
     // Positions are whole twips in a 32-bit range, so a canvas of any size the
-    // options allow can be scrolled to its far edge.
+    // options allow can be scrolled to its far edge. They are screen twips: a
+    // page shown scaled scrolls over its scaled size.
+    if (canvas && !canvas->Zoom().IsActual()) {
+        cw = qint32(qMin(2147483647.0, RoundHalfEven(cw * canvas->Zoom().Factor())));
+        ch = qint32(qMin(2147483647.0, RoundHalfEven(ch * canvas->Zoom().Factor())));
+    }
     const QSignalBlocker bv(m_scrlCanvasV);
     const QSignalBlocker bh(m_scrlCanvasH);
     m_scrlCanvasV->setRange(0, qMax(0, ch));

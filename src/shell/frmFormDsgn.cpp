@@ -19,6 +19,7 @@
 #include "shell/clsEditMenu.h"
 #include "shell/clsFormatMenu.h"
 #include "shell/clsInsertMenu.h"
+#include "shell/clsViewMenu.h"
 #include "shell/clsDesignContextMenu.h"
 #include "design/clsPropertyEditing.h"
 #include "properties/uctlPropertyGrid.h"
@@ -121,6 +122,7 @@ frmFormDsgn::frmFormDsgn(QWidget* parent) : QMainWindow(parent) {
     m_objFormatMenu = new clsFormatMenu(*this, *this, *m_objDesignChanges, *m_objEditCommands, *m_objEditMenu->Menu(),
                                         *m_objToolbars->ToolBox());
     m_objInsertMenu = new clsInsertMenu(*this, *this, *m_objEditCommands, *m_objToolbars, m_objFormatMenu->Menu());
+    m_objViewMenu = new clsViewMenu(*this, *this, *m_objArea, m_objInsertMenu->Menu()->menuAction());
     m_objContextMenu = new clsDesignContextMenu(*this, *this, *m_objEditMenu, *m_objFormatMenu, *m_objInsertMenu,
                                                 *m_objEditCommands,
                                                 [this] { PropertyGrid()->setFocus(Qt::OtherFocusReason); });
@@ -618,7 +620,10 @@ void frmFormDsgn::SetCanvasesMode(bool bDesign) {
             c->ReentryMssageHook();
         }
         c->m_bMode = bDesign;
+        c->ApplyZoom(); // run mode shows the page at its own size
     }
+    if (m_objViewMenu) m_objViewMenu->Refresh();
+    ApplyCanvasSize();
 }
 
 void frmFormDsgn::SetTopMost(bool bTopMost) {
@@ -688,6 +693,7 @@ void frmFormDsgn::CanvasLoaded(uctlPage* canvas, qint32 lIndex) {
         connect(canvas, &uctlPage::DesignContextMenu, this,
                 [this, canvas](QWidget* ctl, const QPoint& p) { m_objContextMenu->Show(*canvas, ctl, p); });
         if (m_objRunCycle) m_objRunCycle->AttachCanvas(*this, canvas);
+        if (m_objViewMenu) m_objViewMenu->Attach(*canvas);
     }
     canvas->stackUnder(m_objArea->ScrollBar(Qt::Vertical));
 }
@@ -706,6 +712,7 @@ void frmFormDsgn::PageEntered(const PageRef& page, uctlPage* canvas) {
     if (canvas) {
         canvas->stackUnder(m_objArea->ScrollBar(Qt::Vertical));
         canvas->m_bMode = m_bDesignMode;
+        canvas->ApplyZoom();
         canvas->show();
         ShowHandles(false, page->m_uctlPageIndex);
         if (m_bDesignMode) canvas->ReentrySubClass();

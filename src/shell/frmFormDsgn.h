@@ -51,6 +51,7 @@ class clsDesignHistory;
 class clsEditMenu;
 class clsFormatMenu;
 class clsInsertMenu;
+class clsViewMenu;
 class clsDesignContextMenu;
 class clsDesignToolbars;
 class frmZOrderSetting;
@@ -145,6 +146,8 @@ public:
     // The Format menu and buttons (align, distribute, size, order, Select All).
     clsFormatMenu& FormatMenu() const { return *m_objFormatMenu; }
     clsInsertMenu& InsertMenu() const { return *m_objInsertMenu; }
+    // The View menu: the zoom of the design canvas, its keys and status bar.
+    clsViewMenu& ViewMenu() const { return *m_objViewMenu; }
     // The canvas's context menu in design mode.
     clsDesignContextMenu& ContextMenu() const { return *m_objContextMenu; }
     // The lock flag of the page shown, as a committed page property sets it.
@@ -326,6 +329,7 @@ private:
     clsEditMenu* m_objEditMenu = nullptr; // a child of the window
     clsFormatMenu* m_objFormatMenu = nullptr; // a child of the window
     clsInsertMenu* m_objInsertMenu = nullptr; // a child of the window
+    clsViewMenu* m_objViewMenu = nullptr; // a child of the window
     clsDesignContextMenu* m_objContextMenu = nullptr; // a child of the window
     QPointer<frmZOrderSetting> m_frmZOrder; // the z-order tool window while it is open
     std::unique_ptr<clsPropertyEditing> m_objPropertyEditing;
