@@ -38,7 +38,8 @@ QRect uctlImage::PictureRect() const {
     if (m_picture.isNull()) return {};
     const QRect inner = InnerRect();
     if (m_bStretch) return inner;
-    const QSize own = m_picture.deviceIndependentSize().toSize();
+    // A picture at its own size grows and shrinks with the canvas's scale.
+    const QSize own = (m_picture.deviceIndependentSize() * Zoom().Factor()).toSize();
     return QRect(inner.topLeft(), own).intersected(inner);
 }
 
@@ -118,8 +119,12 @@ void uctlImage::paintEvent(QPaintEvent*) {
         if (m_bStretch) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawPixmap(target, m_picture);
-        } else {
+        } else if (Zoom().IsActual()) {
             p.drawPixmap(target.topLeft(), m_picture);
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawPixmap(QRectF(QPointF(target.topLeft()), m_picture.deviceIndependentSize() * Zoom().Factor()),
+                         m_picture, QRectF(m_picture.rect()));
         }
         p.restore();
     }

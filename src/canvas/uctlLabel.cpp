@@ -18,13 +18,18 @@ uctlLabel::uctlLabel(QWidget* parent) : QWidget(parent), clsLiveControlBase(KIND
 
 int uctlLabel::BorderWidth() const {
     if (m_lBorderStyle == 0) return 0;
-    return m_lAppearance == 1 ? 2 : 1;
+    if (m_lAppearance == 1) return 2;
+    // A flat border grows with the canvas's scale (never below a pixel).
+    return Zoom().IsActual() ? 1 : qMax(1, qRound(Zoom().Factor()));
 }
 
 QRect uctlLabel::TextRect() const {
     const int b = BorderWidth();
-    // A little air so the caption does not touch the edge or the border.
-    return rect().adjusted(b + 2, b + 1, -(b + 2), -b);
+    // A little air so the caption does not touch the edge or the border; it
+    // grows with the canvas's scale as the caption does.
+    const int ax = Zoom().IsActual() ? 2 : qRound(2 * Zoom().Factor());
+    const int ay = Zoom().IsActual() ? 1 : qRound(Zoom().Factor());
+    return rect().adjusted(b + ax, b + ay, -(b + ax), -b);
 }
 
 bool uctlLabel::SetKindProp(const QString& name, const QVariant& value) {
@@ -65,6 +70,8 @@ void uctlLabel::paintEvent(QPaintEvent*) {
             p.setPen(ColorFromNumber(m_lForeColor, &pal));
             p.setBrush(Qt::NoBrush);
             p.drawRect(rect().adjusted(0, 0, -1, -1));
+            // A scaled border is drawn inwards from the edge, one ring a pixel.
+            for (int i = 1; i < BorderWidth(); ++i) p.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
         }
     }
     static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};

@@ -50,12 +50,14 @@ clsViewMenu::clsViewMenu(QMainWindow& w, IDesignHost& host, clsPageArea& area, Q
                       &clsViewMenu::ActualSize);
     m_lblZoom = new QLabel(&w);
     m_lblZoom->setObjectName(QStringLiteral("lblZoom"));
-    w.statusBar()->setObjectName(QStringLiteral("sbStatus"));
-    w.statusBar()->setSizeGripEnabled(false);
-    // The window's smallest size stays what the page area needs (a window may be
-    // made as small as the settings allow).
-    w.statusBar()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    w.statusBar()->addPermanentWidget(m_lblZoom);
+    QStatusBar* bar = w.statusBar();
+    bar->setObjectName(QStringLiteral("sbStatus"));
+    bar->setSizeGripEnabled(false);
+    bar->addPermanentWidget(m_lblZoom);
+    // The status bar adds nothing to the window's smallest size: a window may be
+    // made as small as the settings allow (a minimum of the window's own stands
+    // before the one its layout would set).
+    if (w.minimumSize().isNull()) w.setMinimumSize(1, 1);
     connect(m_mnuView, &QMenu::aboutToShow, this, &clsViewMenu::Refresh);
     Refresh();
 }
