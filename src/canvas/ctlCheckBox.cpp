@@ -80,6 +80,15 @@ void ctlCheckBox::paintEvent(QPaintEvent* event) {
         QStyleOptionButton opt;
         initStyleOption(&opt);
         if (m_lAppearance == 0) opt.state &= ~QStyle::State_Raised;
+        if (!Zoom().IsActual()) {
+            // On a scaled canvas the style draws the box and caption at the
+            // page's own size through a scaled painter, so the box grows too.
+            const double f = Zoom().Factor();
+            p.scale(f, f);
+            p.setFont(LogicalFont());
+            opt.fontMetrics = QFontMetrics(LogicalFont());
+            opt.rect = QRect(0, 0, qRound(width() / f), qRound(height() / f));
+        }
         p.drawControl(QStyle::CE_CheckBox, opt);
         return;
     }

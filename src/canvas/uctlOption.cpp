@@ -110,8 +110,10 @@ void uctlOption::paintEvent(QPaintEvent*) {
         QStyleOptionButton opt;
         opt.initFrom(this);
         opt.state = QStyle::State_Enabled | (m_bChosen ? QStyle::State_On : QStyle::State_Off);
-        const int w = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, this);
-        const int h = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &opt, this);
+        // On a scaled canvas the mark is scaled with the caption.
+        const double f = Zoom().Factor();
+        const int w = qRound(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, this) * f);
+        const int h = qRound(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &opt, this) * f);
         QRect indicator(0, 0, qMin(w, mark.width()), qMin(h, mark.height()));
         indicator.moveCenter(mark.center());
         opt.rect = indicator;

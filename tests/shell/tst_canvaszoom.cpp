@@ -67,6 +67,7 @@ private slots:
     void handlesOnScaledRect();
     void zoomSteps_data();
     void zoomSteps();
+    void wheelKeepsPointOfPage();
     void viewSettingOnly();
     void runModeActualSize();
     void scaledFontsAndScrollRange();
@@ -357,6 +358,30 @@ void tst_canvaszoom::zoomSteps() {
     // The menu's own entries say where the ends are.
     QCOMPARE(m_w->ViewMenu().Action("zoomin")->isEnabled(), Canvas()->Zoom().Percent() < 400);
     QCOMPARE(m_w->ViewMenu().Action("zoomout")->isEnabled(), Canvas()->Zoom().Percent() > 50);
+}
+
+void tst_canvaszoom::wheelKeepsPointOfPage() {
+    // At 200 % the page (1,000 x 800 pixels) scrolls; the wheel over a point
+    // keeps the page's point under the pointer where the scroll bars reach.
+    m_w->ViewMenu().SetPercent(200);
+    QVERIFY(m_w->CanvasScrollBar(Qt::Horizontal)->isVisible());
+    QVERIFY(m_w->CanvasScrollBar(Qt::Vertical)->isVisible());
+    const QPoint global = Canvas()->mapToGlobal(QPoint(300, 200));
+    auto pageAt = [&] {
+        const QPoint sp = Surface()->mapFromGlobal(global);
+        return QPointF(sp.x() * Canvas()->Zoom().TwipsPerPixelX(), sp.y() * Canvas()->Zoom().TwipsPerPixelY());
+    };
+    const QPointF before = pageAt();
+    for (int notch : {1, 1, -1, -1}) {
+        CtrlWheel(Surface(), Surface()->mapFromGlobal(global), notch);
+        const QPointF now = pageAt();
+        // Within a pixel of the scale.
+        QVERIFY2(qAbs(now.x() - before.x()) <= Canvas()->Zoom().TwipsPerPixelX() &&
+                     qAbs(now.y() - before.y()) <= Canvas()->Zoom().TwipsPerPixelY(),
+                 qPrintable(QStringLiteral("at %1 %: %2,%3 under the pointer, %4,%5 before")
+                                .arg(Canvas()->Zoom().Percent()).arg(now.x()).arg(now.y()).arg(before.x()).arg(before.y())));
+    }
+    QCOMPARE(Canvas()->Zoom().Percent(), 200);
 }
 
 void tst_canvaszoom::viewSettingOnly() {
