@@ -244,13 +244,15 @@ bool clsRunCycle::BusyWithinPatience() {
 }
 
 QVariant clsRunCycle::VarsRead(qint32 lNumber) {
+    if (m_pPassPage && m_pStore)
+        if (const QVariant* taken = m_pStore->TakenValue(lNumber)) return *taken;
     if (m_pPassPage && !m_bPrefetched) {
-        // The first value this pass needs: the others that moved are read with it.
+        // The first value this pass has to ask the store for: the others that moved
+        // are read with it. (While the store takes the page's values with the
+        // stamps, none has to be asked for, and the page is not walked for them.)
         m_bPrefetched = true;
         PrefetchValues(*m_pPassPage, m_lPassPos);
     }
-    if (m_pPassPage && m_pStore)
-        if (const QVariant* taken = m_pStore->TakenValue(lNumber)) return *taken;
     if (const auto it = m_hashPrefetch.constFind(lNumber); it != m_hashPrefetch.cend()) return *it;
     return StoreCall([&](clsVarVariable& v) {
         v.SetIndex(lNumber);

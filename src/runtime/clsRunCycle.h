@@ -23,6 +23,10 @@
 // Cost. A model's bound properties are found once by reflection and cached, so a
 // periodic tick costs per bound property (not per property), and an unchanged
 // variable costs one look-up in the store's stamp snapshot (taken once per tick).
+// With the binding the cycle keeps the kind's push number for the name
+// (clsCtrlBase::VarsPropertyId) and the place of the name's time stamps in the
+// model's table (again when the table's revision moves), so a changed variable
+// goes to its push without a look-up by name or a Variant pair of stamps.
 // While no property was written and no ModifyData raised anywhere (process-wide
 // counters) the models themselves are not even read. A model's cache is dropped
 // at every start and stop, when one of its properties is written through the
