@@ -55,6 +55,12 @@ QFont clsLiveControlBase::LogicalFont() const {
     return m_pWidget->font();
 }
 
+QRect clsLiveControlBase::LogicalRect() const {
+    if (!m_pWidget) return {};
+    const double f = m_cZoom.Factor();
+    return QRect(0, 0, qRound(m_pWidget->width() / f), qRound(m_pWidget->height() / f));
+}
+
 void clsLiveControlBase::ApplyFont(const QFont& logical) {
     if (!m_pWidget) return;
     if (m_cZoom.IsActual()) {

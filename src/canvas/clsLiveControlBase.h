@@ -59,6 +59,9 @@ protected:
 
     // The font the Font properties give, unscaled (the widget shows it scaled).
     QFont LogicalFont() const;
+    // The widget's rectangle at the page's own size (its rect() at 100 %): what
+    // a control drawn by the style through a painter scaled by the zoom covers.
+    QRect LogicalRect() const;
 
     qint32 m_lBackColor = static_cast<qint32>(0x8000000F);
     qint32 m_lForeColor = static_cast<qint32>(0x80000012);

@@ -87,7 +87,7 @@ void ctlCheckBox::paintEvent(QPaintEvent* event) {
             p.scale(f, f);
             p.setFont(LogicalFont());
             opt.fontMetrics = QFontMetrics(LogicalFont());
-            opt.rect = QRect(0, 0, qRound(width() / f), qRound(height() / f));
+            opt.rect = LogicalRect();
         }
         p.drawControl(QStyle::CE_CheckBox, opt);
         return;

@@ -101,6 +101,9 @@ QRect ctlSlider::SelectionRect() const {
 
     QStyleOptionSlider opt;
     initStyleOption(&opt);
+    // On a scaled canvas the slider is drawn at the page's own size through a
+    // scaled painter; the band is placed in the same measure.
+    if (!Zoom().IsActual()) opt.rect = LogicalRect();
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
     const int a = PixelOfValue(opt, from);
     const int b = PixelOfValue(opt, to);
@@ -118,6 +121,10 @@ void ctlSlider::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionSlider opt;
     initStyleOption(&opt);
+    if (!Zoom().IsActual()) {
+        p.scale(Zoom().Factor(), Zoom().Factor());
+        opt.rect = LogicalRect();
+    }
     // Groove and ticks first, the selection band over the groove, the handle last so
     // that it is never hidden by the band.
     opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
