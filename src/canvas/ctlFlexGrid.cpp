@@ -60,8 +60,10 @@ QString ctlFlexGrid::TextMatrix(qint32 row, qint32 col) const {
 }
 
 qint32 ctlFlexGrid::DefaultRowTwips() const {
-    // The font is shown scaled with the canvas; the row keeps its height in twips.
-    return Zoom().ToTwipsY(fontMetrics().height() + 4);
+    // From the page's own font, not the one shown scaled: a font's height does not
+    // scale in step with its size, and a row must keep its twips (and RowHeight its
+    // value) at every zoom.
+    return PixelsToTwipsY(QFontMetrics(LogicalFont(), this).height() + 4);
 }
 
 int ctlFlexGrid::RowPixels(qint32 row) const {

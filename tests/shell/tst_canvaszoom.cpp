@@ -457,6 +457,18 @@ void tst_canvaszoom::scaledFontsAndScrollRange() {
     QCOMPARE(text->font().pointSizeF(), 12.0);
     QCOMPARE(label->font(), labelFont100);
     QCOMPARE(Surface()->width(), 500);
+
+    // A grid's rows of the font's own height keep their twips at every scale, so
+    // the grid shows as many rows scaled as at 100 %.
+    const CtrlRef grid = Add(KIND_GRID, 600, 600, 2400, 1500);
+    ILiveControl* lcGrid = AsLiveControl(grid->m_objCtrl.data());
+    const QVariant row100 = lcGrid->GetProp(QStringLiteral("RowHeight(0)"));
+    QVERIFY(row100.toInt() > 0);
+    for (int percent : {50, 67, 200, 400}) {
+        m_w->ViewMenu().SetPercent(percent);
+        QCOMPARE(lcGrid->GetProp(QStringLiteral("RowHeight(0)")), row100);
+    }
+    m_w->ViewMenu().ActualSize();
 }
 
 QTEST_MAIN(tst_canvaszoom)
