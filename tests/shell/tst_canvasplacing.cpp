@@ -60,12 +60,14 @@ private:
     // A label at 600,600 1500x360 and a text box at 3000,2400 1800x900 on a
     // canvas of 500 x 400 pixels with a grid of 120 twips.
     void Open();
-    CtrlRef Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h);
+    CtrlRef Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h) {
+        return test::AddControl(*m_w, kind, l, t, w, h);
+    }
     uctlPage* Canvas() const { return m_w->ShownCanvas(); }
     QWidget* Surface() const { return Canvas()->Surface(); }
     // Sends a drag of mime data over the surface point (surface pixels) to the
     // widget under it, then drops it there when it was taken: whether it was.
-    bool DragDrop(QMimeData& mime, const QPoint& ptSurface);
+    bool DragDrop(QMimeData& mime, const QPoint& ptSurface) { return test::DragDrop(Surface(), mime, ptSurface); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<frmFormDsgn> m_w;
@@ -91,54 +93,18 @@ void tst_canvasplacing::cleanup() {
     g_bModified = false;
 }
 
-CtrlRef tst_canvasplacing::Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h) {
-    CtrlRef m = CreateModelOfKind(kind);
-    m->SetLeft(l);
-    m->SetTop(t);
-    m->SetWidth(w);
-    m->SetHeight(h);
-    m_w->ShownPage()->AddControl(m, kind, Canvas());
-    return m;
-}
-
 void tst_canvasplacing::Open() {
     m_w = std::make_unique<frmFormDsgn>();
     m_w->Load();
     m_w->Present();
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     m_w->activateWindow();
-    m_w->Pages()->m_bShowGrid = true;
-    m_w->Pages()->m_lFormGridWidth = 120;
-    m_w->Pages()->m_lFormGridHeight = 120;
-    m_w->Pages()->m_lCanvasSizeType = 1;
-    m_w->Pages()->m_lCanvasWidth = 500;
-    m_w->Pages()->m_lCanvasHeight = 400;
-    m_w->ApplyCanvasSize();
+    test::UseGridPage(*m_w, 500, 400);
     m_label = Add(KIND_LABEL, 600, 600, 1500, 360);
     m_text = Add(KIND_TEXT, 3050, 2430, 1800, 900); // off the grid, to tell a guide's pull from it
     m_w->ShowHandles(false);
     m_w->History().Clear();
     g_bModified = false;
-}
-
-bool tst_canvasplacing::DragDrop(QMimeData& mime, const QPoint& ptSurface) {
-    QWidget* target = Surface()->childAt(ptSurface);
-    if (!target) target = Surface();
-    // Qt hands a drag to the deepest widget that takes drops.
-    while (target != Surface() && !target->acceptDrops()) target = target->parentWidget();
-    const QPointF at = target->mapFrom(Surface(), ptSurface);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    if (!enter.isAccepted() || !move.isAccepted()) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(target, &leave);
-        return false;
-    }
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 // ---------------------------------------------------------------- drops from the toolbox

@@ -76,7 +76,9 @@ private:
     // A label at 240,240 1500x360 and a text box at 3000,2400 1800x900 on a
     // canvas of 500 x 400 pixels with a grid of 120 twips.
     void Open();
-    CtrlRef Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h);
+    CtrlRef Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h) {
+        return test::AddControl(*m_w, kind, l, t, w, h);
+    }
     uctlPage* Canvas() const { return m_w->ShownCanvas(); }
     QWidget* Surface() const { return Canvas()->Surface(); }
     // A point given in surface pixels at 100 %, where the same point of the page
@@ -95,7 +97,7 @@ private:
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &e);
     }
-    bool DragDrop(QMimeData& mime, const QPoint& ptSurface);
+    bool DragDrop(QMimeData& mime, const QPoint& ptSurface) { return test::DragDrop(Surface(), mime, ptSurface); }
     QString StatusText() const {
         auto* l = m_w->statusBar()->findChild<QLabel*>(QStringLiteral("lblZoom"));
         return l ? l->text() : QString();
@@ -126,16 +128,6 @@ void tst_canvaszoom::cleanup() {
     g_bModified = false;
 }
 
-CtrlRef tst_canvaszoom::Add(qint32 kind, qint32 l, qint32 t, qint32 w, qint32 h) {
-    CtrlRef m = CreateModelOfKind(kind);
-    m->SetLeft(l);
-    m->SetTop(t);
-    m->SetWidth(w);
-    m->SetHeight(h);
-    m_w->ShownPage()->AddControl(m, kind, Canvas());
-    return m;
-}
-
 void tst_canvaszoom::Open() {
     m_w = std::make_unique<frmFormDsgn>();
     m_w->Load();
@@ -143,33 +135,12 @@ void tst_canvaszoom::Open() {
     m_w->resize(1100, 800);
     QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     m_w->activateWindow();
-    m_w->Pages()->m_bShowGrid = true;
-    m_w->Pages()->m_lFormGridWidth = 120;
-    m_w->Pages()->m_lFormGridHeight = 120;
-    m_w->Pages()->m_lCanvasSizeType = 1;
-    m_w->Pages()->m_lCanvasWidth = 500;
-    m_w->Pages()->m_lCanvasHeight = 400;
-    m_w->ApplyCanvasSize();
+    test::UseGridPage(*m_w, 500, 400);
     m_label = Add(KIND_LABEL, 240, 240, 1500, 360);
     m_text = Add(KIND_TEXT, 3000, 2400, 1800, 900);
     m_w->ShowHandles(false);
     m_w->History().Clear();
     g_bModified = false;
-}
-
-bool tst_canvaszoom::DragDrop(QMimeData& mime, const QPoint& ptSurface) {
-    QWidget* target = Surface()->childAt(ptSurface);
-    if (!target) target = Surface();
-    while (target != Surface() && !target->acceptDrops()) target = target->parentWidget();
-    const QPointF at = target->mapFrom(Surface(), ptSurface);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    if (!enter.isAccepted() || !move.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
 }
 
 // ---------------------------------------------------------------- gestures at every scale
