@@ -16,19 +16,6 @@ source "$(dirname "$0")/x_designer_session.sh" "$@"
 tool_y=$((Y + 58))
 sy() { echo $((Y + 105 + $1)); }
 
-saved() { # name: the panel saved through the automation interface
-  "$ctl" save "$work/$1.xml" >/dev/null 2>&1
-  "$panel" convert "$work/$1.xml" "$work/$1-utf8.xml" --encoding utf-8 >/dev/null 2>&1
-}
-labels() { # name: "KEY:LEFT,TOP,WIDTH,HEIGHT" of every label of the saved panel, by key
-  python3 - "$work/$1-utf8.xml" <<'PY'
-import sys, xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-print(" ".join(sorted("%s:%s,%s,%s,%s" % (c.findtext("m_strKey"), c.findtext("Left"), c.findtext("Top"),
-                                          c.findtext("Width") or "500", c.findtext("Height") or "300")
-                      for c in root.iter("clsCtrlLabel"))))
-PY
-}
 wheel() { # notches up (+) or down (-) with Ctrl, over the surface's pixel x y
   local button=4 n=$1
   [ "$n" -lt 0 ] && { button=5; n=$((-n)); }

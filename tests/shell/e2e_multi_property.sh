@@ -14,10 +14,6 @@ export QV_E2E_PANEL
 # shellcheck source=x_designer_session.sh
 source "$(dirname "$0")/x_designer_session.sh" "$@"
 
-saved() { # name: the panel saved through the automation interface
-  "$ctl" save "$work/$1.xml" >/dev/null 2>&1
-  "$panel" convert "$work/$1.xml" "$work/$1-utf8.xml" --encoding utf-8 >/dev/null 2>&1
-}
 values() { # name property: "KEY:VALUE" of every label of the saved panel, by key ("-" when none is stored)
   python3 - "$work/$1-utf8.xml" "$2" <<'PY'
 import sys, xml.etree.ElementTree as ET

@@ -25,10 +25,6 @@ if pts: print(sum(p[0] for p in pts) // len(pts), sum(p[1] for p in pts) // len(
 [ -n "${del_x:-}" ] || { echo "the Delete button was not found on screen"; exit 1; }
 del_x=$((X + del_x)) del_y=$((Y + 20 + del_y))
 
-saved() { # name: the panel saved through the automation interface
-  "$ctl" save "$work/$1.xml" >/dev/null 2>&1
-  "$panel" convert "$work/$1.xml" "$work/$1-utf8.xml" --encoding utf-8 >/dev/null 2>&1
-}
 controls() { # name: the keys of the saved panel's controls
   python3 - "$work/$1-utf8.xml" <<'PY'
 import sys, xml.etree.ElementTree as ET

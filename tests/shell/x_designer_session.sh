@@ -89,3 +89,18 @@ drag() { # x0 y0 x1 y1 in surface pixels, through the middle
 }
 click() { xdotool mousemove "$(sx "$1")" "$(sy "$2")" click 1; settle; }
 key() { xdotool key "$@"; settle; }
+# The panel as saved now, through the automation interface: $work/NAME.xml and
+# its UTF-8 copy $work/NAME-utf8.xml for reading.
+saved() { # name
+  "$ctl" save "$work/$1.xml" >/dev/null 2>&1
+  "$panel" convert "$work/$1.xml" "$work/$1-utf8.xml" --encoding utf-8 >/dev/null 2>&1
+}
+labels() { # name: "KEY:LEFT,TOP,WIDTH,HEIGHT" of every label of the saved panel, by key
+  python3 - "$work/$1-utf8.xml" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(" ".join(sorted("%s:%s,%s,%s,%s" % (c.findtext("m_strKey"), c.findtext("Left"), c.findtext("Top"),
+                                          c.findtext("Width") or "500", c.findtext("Height") or "300")
+                      for c in root.iter("clsCtrlLabel"))))
+PY
+}
