@@ -92,6 +92,11 @@ void clsViewMenu::SetPercent(int iPercent, const QPoint* ptGlobal) {
     bool anchor = false;
     QPointF ptPage;
     QPoint ptCanvas;
+    // The keys and the menu keep the point of the page at the view's top-left
+    // corner: unscrolled, the page's own corner; scrolled, what the user was
+    // looking at stays in view.
+    const QPoint ptCorner = shown ? shown->mapToGlobal(QPoint(0, 0)) : QPoint();
+    if (!ptGlobal && shown) ptGlobal = &ptCorner;
     if (shown && ptGlobal) {
         const QPoint sp = shown->Surface()->mapFromGlobal(*ptGlobal);
         ptPage = QPointF(sp.x() * shown->Zoom().TwipsPerPixelX(), sp.y() * shown->Zoom().TwipsPerPixelY());

@@ -9,8 +9,8 @@
 // the panel or its modified mark, never saved in the panel file.
 //
 // The wheel zooms about the pointer: the point of the page under it stays under
-// it where the scroll bars can reach; the keys and the menu keep the page's
-// top-left corner where it is.
+// it where the scroll bars can reach; the keys and the menu keep the point of
+// the page at the view's top-left corner there (unscrolled, the page's corner).
 //
 // Ownership: made and owned by the main window (a child of it); the menu belongs
 // to the window's menu bar, the status label to its status bar, the actions to
@@ -40,7 +40,7 @@ public:
     int Percent() const { return m_iPercent; }
     // Sets the design scale (held between 50 and 400) on every canvas and lays
     // the page area out for it; ptGlobal, when given, is kept over the same
-    // point of the page.
+    // point of the page, else the view's top-left corner is.
     void SetPercent(int iPercent, const QPoint* ptGlobal = nullptr);
     void ZoomIn();
     void ZoomOut();

@@ -333,7 +333,8 @@ void tst_canvaszoom::zoomSteps() {
 
 void tst_canvaszoom::wheelKeepsPointOfPage() {
     // At 200 % the page (1,000 x 800 pixels) scrolls; the wheel over a point
-    // keeps the page's point under the pointer where the scroll bars reach.
+    // keeps the page's point under the pointer where the scroll bars reach, the
+    // keys the point at the view's corner.
     m_w->ViewMenu().SetPercent(200);
     QVERIFY(m_w->CanvasScrollBar(Qt::Horizontal)->isVisible());
     QVERIFY(m_w->CanvasScrollBar(Qt::Vertical)->isVisible());
@@ -351,6 +352,30 @@ void tst_canvaszoom::wheelKeepsPointOfPage() {
                      qAbs(now.y() - before.y()) <= Canvas()->Zoom().TwipsPerPixelY(),
                  qPrintable(QStringLiteral("at %1 %: %2,%3 under the pointer, %4,%5 before")
                                 .arg(Canvas()->Zoom().Percent()).arg(now.x()).arg(now.y()).arg(before.x()).arg(before.y())));
+    }
+    QCOMPARE(Canvas()->Zoom().Percent(), 200);
+
+    // Scrolled into the page, the keys keep the point at the view's top-left
+    // corner there (they went back to the page's corner).
+    QScrollBar* h = m_w->CanvasScrollBar(Qt::Horizontal);
+    QScrollBar* v = m_w->CanvasScrollBar(Qt::Vertical);
+    h->setValue(h->maximum() / 2);
+    v->setValue(v->maximum() / 2);
+    QVERIFY(h->value() > 0 && v->value() > 0);
+    const QPoint corner = Canvas()->mapToGlobal(QPoint(0, 0));
+    auto pageAtCorner = [&] {
+        const QPoint sp = Surface()->mapFromGlobal(corner);
+        return QPointF(sp.x() * Canvas()->Zoom().TwipsPerPixelX(), sp.y() * Canvas()->Zoom().TwipsPerPixelY());
+    };
+    const QPointF seen = pageAtCorner();
+    QVERIFY(seen.x() > 0 && seen.y() > 0);
+    for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus}) {
+        Key(key, Qt::ControlModifier);
+        const QPointF now = pageAtCorner();
+        QVERIFY2(qAbs(now.x() - seen.x()) <= Canvas()->Zoom().TwipsPerPixelX() &&
+                     qAbs(now.y() - seen.y()) <= Canvas()->Zoom().TwipsPerPixelY(),
+                 qPrintable(QStringLiteral("at %1 %: %2,%3 at the corner, %4,%5 before")
+                                .arg(Canvas()->Zoom().Percent()).arg(now.x()).arg(now.y()).arg(seen.x()).arg(seen.y())));
     }
     QCOMPARE(Canvas()->Zoom().Percent(), 200);
 }
