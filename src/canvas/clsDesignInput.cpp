@@ -51,10 +51,7 @@ bool clsDesignInput::Filter(QWidget* w, QEvent* event) {
     switch (event->type()) {
     case QEvent::Wheel: {
         // Ctrl with the wheel scales the page; without it the wheel goes on.
-        auto* we = static_cast<QWheelEvent*>(event);
-        if (!c.m_bMode || !(we->modifiers() & Qt::ControlModifier) || we->angleDelta().y() == 0) return false;
-        emit c.ZoomWheel(we->angleDelta().y() > 0 ? 1 : -1, we->globalPosition().toPoint());
-        return true;
+        return c.ZoomByWheel(*static_cast<QWheelEvent*>(event));
     }
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -136,11 +133,7 @@ void clsDesignInput::SubClassMessage(qint32 hwnd, qint32& uMsg, qint32&, qint32&
     case QVMSG_MOUSEWHEEL:
         // Ctrl with the wheel scales the page wherever the pointer is on it.
         Cancel = true;
-        if (event && event->type() == QEvent::Wheel) {
-            auto* we = static_cast<QWheelEvent*>(event);
-            if ((we->modifiers() & Qt::ControlModifier) && we->angleDelta().y() != 0)
-                emit c.ZoomWheel(we->angleDelta().y() > 0 ? 1 : -1, we->globalPosition().toPoint());
-        }
+        if (event && event->type() == QEvent::Wheel) c.ZoomByWheel(*static_cast<QWheelEvent*>(event));
         return;
     case QVMSG_KEYUP:
     case QVMSG_LBUTTONDBLCLK:

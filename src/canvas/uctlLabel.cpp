@@ -20,15 +20,15 @@ int uctlLabel::BorderWidth() const {
     if (m_lBorderStyle == 0) return 0;
     if (m_lAppearance == 1) return 2;
     // A flat border grows with the canvas's scale (never below a pixel).
-    return Zoom().IsActual() ? 1 : qMax(1, qRound(Zoom().Factor()));
+    return qMax(1, qRound(Zoom().Factor()));
 }
 
 QRect uctlLabel::TextRect() const {
     const int b = BorderWidth();
     // A little air so the caption does not touch the edge or the border; it
     // grows with the canvas's scale as the caption does.
-    const int ax = Zoom().IsActual() ? 2 : qRound(2 * Zoom().Factor());
-    const int ay = Zoom().IsActual() ? 1 : qRound(Zoom().Factor());
+    const int ax = qRound(2 * Zoom().Factor());
+    const int ay = qRound(Zoom().Factor());
     return rect().adjusted(b + ax, b + ay, -(b + ax), -b);
 }
 

@@ -904,12 +904,17 @@ void uctlPage::keyPressEvent(QKeyEvent* event) {
 void uctlPage::wheelEvent(QWheelEvent* event) {
     // Ctrl with the wheel asks for another scale; the surface and the controls
     // send theirs here through clsDesignInput.
-    if (m_bMode && (event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
-        emit ZoomWheel(event->angleDelta().y() > 0 ? 1 : -1, event->globalPosition().toPoint());
+    if (ZoomByWheel(*event)) {
         event->accept();
         return;
     }
     QWidget::wheelEvent(event);
+}
+
+bool uctlPage::ZoomByWheel(const QWheelEvent& event) {
+    if (!m_bMode || !(event.modifiers() & Qt::ControlModifier) || event.angleDelta().y() == 0) return false;
+    emit ZoomWheel(event.angleDelta().y() > 0 ? 1 : -1, event.globalPosition().toPoint());
+    return true;
 }
 
 void uctlPage::hideEvent(QHideEvent* event) {

@@ -256,6 +256,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Design mode, Ctrl with the wheel: raises ZoomWheel and answers true (the
+    // wheel is used); anything else is left to the caller.
+    bool ZoomByWheel(const QWheelEvent& event);
     // Tab and Shift+Tab choose controls in design mode (clsDesignInput).
     bool focusNextPrevChild(bool next) override;
 

@@ -359,18 +359,15 @@ void clsCtrlBase::ApplyGeometry(ILiveControl* lc) const {
 // ---------------------------------------------------------------- run time
 
 void clsCtrlBase::VarsText(const char* liveName, const QVariant& v) const {
-    QString text;
-    if (TryVariantToText(v, text)) ApplyValue(Live(), liveName, text);
+    VarsText(QString::fromLatin1(liveName), v);
 }
 
 void clsCtrlBase::VarsColor(const char* liveName, const QVariant& v) const {
-    qint32 color = 0;
-    if (TryVariantToColor(v, color)) ApplyValue(Live(), liveName, color);
+    VarsColor(QString::fromLatin1(liveName), v);
 }
 
 void clsCtrlBase::VarsSwitch(const char* liveName, const QVariant& v) const {
-    bool b = false;
-    if (TryVariantToSwitch(v, b)) ApplyValue(Live(), liveName, b);
+    VarsSwitch(QString::fromLatin1(liveName), v);
 }
 
 void clsCtrlBase::VarsText(const QString& liveName, const QVariant& v) const {
